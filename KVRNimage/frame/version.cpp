@@ -1,0 +1,3 @@
+#include "KVRNimage/frame/KVRNimage.h"
+
+int GetKVRNimage_version() { return 353; }

@@ -1,0 +1,104 @@
+// Global memory: blocks from the C heap, each behind a header. A movable
+// block's handle is its header, which only GlobalLock turns into an address;
+// a fixed block's handle is its address. Every live block is registered, so
+// that an unknown or already freed handle fails instead of touching memory.
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <unordered_map>
+
+#include "KVRNimage/platform/soft/trace.h"
+#include "KVRNimage/platform/soft/win32_api.h"
+
+namespace {
+
+using kvrn::soft::Op;
+using kvrn::soft::detail::begin_call;
+using kvrn::soft::detail::Kind;
+
+struct Block {
+  size_t size;
+  int locks;
+  void* data;
+};
+
+// A block's pixels are aligned for any vector load the library may make.
+constexpr size_t block_alignment = 64;
+// Memory that is not asked to be zero-filled gets this pattern, so that a
+// reader of uninitialised scratch shows up in tests.
+constexpr int uninitialised_byte = 0xCD;
+
+struct Registry {
+  std::mutex mutex;
+  std::unordered_map<HGLOBAL, Block> blocks;
+};
+
+Registry& registry() {
+  static Registry instance;
+  return instance;
+}
+
+void* allocate_data(size_t bytes, bool zeroed) {
+  size_t rounded = (bytes + block_alignment - 1) / block_alignment * block_alignment;
+  void* data = std::aligned_alloc(block_alignment, rounded == 0 ? block_alignment : rounded);
+  if (data) std::memset(data, zeroed ? 0 : uninitialised_byte, rounded == 0 ? 1 : rounded);
+  return data;
+}
+
+}  // namespace
+
+HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
+  if (begin_call(Op::GlobalAlloc, {static_cast<int64_t>(flags), static_cast<int64_t>(bytes)}))
+    return nullptr;
+  // Requests the platform could never satisfy fail, as there.
+  if (bytes > (SIZE_T{1} << 40) || (flags & ~(GMEM_MOVEABLE | GMEM_ZEROINIT)) != 0) return nullptr;
+  void* data = allocate_data(bytes, flags & GMEM_ZEROINIT);
+  if (!data) return nullptr;
+  Registry& reg = registry();
+  std::lock_guard lock(reg.mutex);
+  HGLOBAL handle = data;
+  if (flags & GMEM_MOVEABLE) {
+    handle = new (std::nothrow) char;  // a distinct value that is not the address
+    if (!handle) {
+      std::free(data);
+      return nullptr;
+    }
+  }
+  reg.blocks.emplace(handle, Block{bytes, 0, data});
+  kvrn::soft::detail::count_created(Kind::GlobalBlock);
+  return handle;
+}
+
+LPVOID GlobalLock(HGLOBAL handle) {
+  if (begin_call(Op::GlobalLock, {})) return nullptr;
+  Registry& reg = registry();
+  std::lock_guard lock(reg.mutex);
+  auto found = reg.blocks.find(handle);
+  // A zero-sized block has no memory to lock, as on the platform.
+  if (found == reg.blocks.end() || found->second.size == 0) return nullptr;
+  ++found->second.locks;
+  return found->second.data;
+}
+
+BOOL GlobalUnlock(HGLOBAL handle) {
+  if (begin_call(Op::GlobalUnlock, {})) return FALSE;
+  Registry& reg = registry();
+  std::lock_guard lock(reg.mutex);
+  auto found = reg.blocks.find(handle);
+  if (found == reg.blocks.end() || found->second.locks == 0) return FALSE;
+  return --found->second.locks > 0;
+}
+
+HGLOBAL GlobalFree(HGLOBAL handle) {
+  if (begin_call(Op::GlobalFree, {})) return handle;
+  Registry& reg = registry();
+  std::lock_guard lock(reg.mutex);
+  auto found = reg.blocks.find(handle);
+  if (found == reg.blocks.end()) return handle;
+  std::free(found->second.data);
+  if (handle != found->second.data) delete static_cast<char*>(handle);
+  reg.blocks.erase(found);
+  kvrn::soft::detail::count_released(Kind::GlobalBlock);
+  return nullptr;
+}

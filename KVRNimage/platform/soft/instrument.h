@@ -1,0 +1,89 @@
+// Test instruments of the software platform; for tests only, never used by
+// the library itself. They let a test see which platform calls an export
+// made, make a chosen call fail, and check that every object a call made was
+// released. The record and the failures belong to the calling thread, so
+// tests on different threads do not disturb one another; the counts of live
+// objects are process-wide.
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kvrn::soft {
+
+enum class Op {
+  GlobalAlloc,
+  GlobalLock,
+  GlobalUnlock,
+  GlobalFree,
+  CreateCompatibleDC,
+  DeleteDC,
+  CreateDIBSection,
+  CreateCompatibleBitmap,
+  SelectObject,
+  GetCurrentObject,
+  GetObjectA,
+  DeleteObject,
+  BitBlt,
+  SetStretchBltMode,
+  SetBrushOrgEx,
+  StretchBlt,
+  GetDIBits,
+  SetDIBits,
+  CreateSolidBrush,
+  GdiFlush,
+  CreateWindowExA,
+  DestroyWindow,
+  GetClientRect,
+  GetWindowRect,
+  ScreenToClient,
+  ClientToScreen,
+  FillRect,
+  GetSystemMetrics,
+};
+
+const char* op_name(Op op);
+
+// One platform call: the operation and its integer arguments in the order of
+// the signature. Handles and output pointers are left out; a RECT or POINT
+// passed in is given as its fields as they were on entry.
+struct Call {
+  Op op;
+  std::vector<int64_t> args;
+  bool operator==(const Call&) const = default;
+};
+std::string to_string(const Call& call);  // "BitBlt(0, -20, 100, 80, 0, 0, 13369376)"
+
+// Records the calls this thread makes while the recorder lives.
+class Recorder {
+ public:
+  Recorder();
+  ~Recorder();
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
+
+  const std::vector<Call>& calls() const;
+  std::vector<Call> calls_of(Op op) const;
+};
+
+// Makes the n-th call of `op` from now on (n = 1: the next one) on this
+// thread fail, as the real operation fails: 0 or null, nothing done.
+void fail_nth_call(Op op, int n);
+// Makes every call of `op` on this thread whose first integer argument is
+// `value` fail, such as the GetDIBits that starts at a given scan line.
+void fail_calls_with_first_arg(Op op, int64_t value);
+// Forgets every failure this thread asked for.
+void clear_failures();
+
+struct LiveObjects {
+  int device_contexts = 0;
+  int bitmaps = 0;
+  int brushes = 0;
+  int global_blocks = 0;
+  auto operator<=>(const LiveObjects&) const = default;
+};
+LiveObjects live_objects();
+
+}  // namespace kvrn::soft

@@ -1,0 +1,101 @@
+#include "bench/support/ratios.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <utility>
+
+namespace kvrn::bench {
+namespace {
+
+struct Name {
+  std::string group, subject, size;
+};
+
+bool split(const std::string& full, Name& name) {
+  size_t first = full.find('/');
+  size_t last = full.rfind('/');
+  if (first == std::string::npos || first == last) return false;
+  name = {full.substr(0, first), full.substr(first + 1, last - first - 1), full.substr(last + 1)};
+  // Google Benchmark appends "/real_time" and the like; keep them out of the size.
+  if (size_t extra = name.size.find(':'); extra != std::string::npos) name.size.resize(extra);
+  return true;
+}
+
+bool is_reference(const std::string& subject) {
+  return subject.starts_with("floor:") || subject.starts_with("peer:");
+}
+
+// Prints the usual console table, then the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      Name name;
+      if (!split(run.run_name.str(), name)) continue;
+      times_[{name.group, name.size}].emplace_back(name.subject, run.GetAdjustedRealTime());
+    }
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\nRatios (time / reference time, same run; below 1 is faster):\n");
+    for (const auto& [key, subjects] : times_) {
+      for (const auto& [reference, reference_time] : subjects) {
+        if (!is_reference(reference)) continue;
+        for (const auto& [subject, time] : subjects) {
+          if (is_reference(subject)) continue;
+          std::printf("  %-12s %-11s %-40s / %-28s %7.2f\n", key.first.c_str(), key.second.c_str(),
+                      subject.c_str(), reference.c_str(), time / reference_time);
+        }
+      }
+    }
+  }
+
+ private:
+  std::map<std::pair<std::string, std::string>, std::vector<std::pair<std::string, double>>>
+      times_;
+};
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
+
+const std::vector<Size>& standard_sizes() {
+  static const std::vector<Size> sizes{{256, 256}, {1920, 1080}, {3840, 2160}};
+  return sizes;
+}
+
+void register_floors(const std::string& group, const Size& size, size_t bytes) {
+  benchmark::RegisterBenchmark((group + "/floor:memcpy/" + size.name()).c_str(),
+                               [bytes](benchmark::State& state) {
+                                 std::vector<unsigned char> from(bytes, 1), to(bytes);
+                                 for (auto _ : state) {
+                                   std::memcpy(to.data(), from.data(), bytes);
+                                   benchmark::DoNotOptimize(to.data());
+                                   benchmark::ClobberMemory();
+                                 }
+                                 state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+                               });
+  benchmark::RegisterBenchmark((group + "/floor:read-modify-write/" + size.name()).c_str(),
+                               [bytes](benchmark::State& state) {
+                                 std::vector<uint32_t> words(bytes / 4, 1);
+                                 for (auto _ : state) {
+                                   for (uint32_t& word : words) word ^= 0x00FFFFFFu;
+                                   benchmark::DoNotOptimize(words.data());
+                                   benchmark::ClobberMemory();
+                                 }
+                                 state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+                               });
+}
+
+}  // namespace kvrn::bench

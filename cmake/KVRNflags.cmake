@@ -1,0 +1,29 @@
+# Compiler flags shared by every target of the project.
+#
+# Results must be the same bits on every build, so floating point is never
+# contracted into fused multiply-adds and never computed on the x87 stack:
+# float code in a 32-bit x86 build uses SSE2 scalar arithmetic instead
+# (KVRN_FLOAT_FLAGS, applied to the folders that do float work).
+
+add_compile_options(-Wall -Wextra -ffp-contract=off)
+
+set(KVRN_X86_32 OFF)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|X86)$" OR
+   (CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$" AND CMAKE_SIZEOF_VOID_P EQUAL 4))
+  set(KVRN_X86_32 ON)
+endif()
+
+if(KVRN_X86_32)
+  set(KVRN_FLOAT_FLAGS -msse2 -mfpmath=sse)
+  # The MMX kernels are the only code that may use MMX instructions.
+  set(KVRN_MMX_FLAGS -mmmx)
+else()
+  set(KVRN_FLOAT_FLAGS "")
+  set(KVRN_MMX_FLAGS "")
+endif()
+
+if(KVRN_AVX2)
+  set(KVRN_SIMD_FLAGS -mavx2)
+else()
+  set(KVRN_SIMD_FLAGS "")
+endif()
