@@ -48,7 +48,17 @@ const char* op_name(Op op);
 
 // One platform call: the operation and its integer arguments in the order of
 // the signature. Handles and output pointers are left out; a RECT or POINT
-// passed in is given as its fields as they were on entry.
+// passed in is given as its fields as they were on entry. The arguments
+// recorded per operation:
+//   GlobalAlloc {flags, bytes}            CreateDIBSection {biWidth, biHeight, biBitCount, usage}
+//   CreateCompatibleBitmap {width, height} GetCurrentObject {type}   GetObjectA {size}
+//   BitBlt {x, y, width, height, srcX, srcY, rop}
+//   StretchBlt {x, y, width, height, srcX, srcY, srcWidth, srcHeight, rop}
+//   SetStretchBltMode {mode}   SetBrushOrgEx {x, y}   CreateSolidBrush {color}
+//   GetDIBits, SetDIBits {start, lines, biWidth, biHeight, biBitCount, usage}
+//   FillRect {left, top, right, bottom, the brush's colour (-1 for no brush)}
+//   CreateWindowExA {style, x, y, width, height}   ScreenToClient, ClientToScreen {x, y}
+//   GetSystemMetrics {index}   every other operation {}
 struct Call {
   Op op;
   std::vector<int64_t> args;
