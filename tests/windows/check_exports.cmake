@@ -144,8 +144,10 @@ endforeach()
 
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE headers COMMAND_ERROR_IS_FATAL ANY)
 string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n(([^\n]+\n)*)" _ "${headers}")
-string(REGEX MATCHALL "\\] [^\n]+" exported "${CMAKE_MATCH_1}")
-list(TRANSFORM exported REPLACE "^\\] " "")
+# One "[ index] name" line per export; the brackets go before the text is
+# made a list, where they would group its items.
+string(REGEX REPLACE "[ \t]*\\[ *[0-9]+\\] ([^\n]+)\n" "\\1;" exported "${CMAKE_MATCH_1}")
+string(REGEX REPLACE ";$" "" exported "${exported}")
 def_exports(${LINKED} linked linked_symbols)
 compare("export table of ${DLL}" "${linked}" "${exported}")
 set(not_yet "${wanted}")
