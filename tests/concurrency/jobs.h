@@ -1,0 +1,21 @@
+// One job per export call: it makes its own inputs from a seed (buffers,
+// device contexts, windows), makes the call and returns what the call left
+// behind, so that the same job run on any thread at any time must give the
+// same outcome.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kvrn::test {
+
+using Outcome = std::vector<uint32_t>;
+
+struct Job {
+  std::string name;
+  std::function<Outcome()> run;
+};
+
+}  // namespace kvrn::test
