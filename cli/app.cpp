@@ -28,9 +28,6 @@ int run_command_line(const std::vector<std::string>& arguments) {
   add_fill_command(app);
   add_mask_command(app);
   add_fade_command(app);
-  add_blur_command(app);
-  add_stretch_command(app);
-  add_background_command(app);
   add_gallery_command(app);
 
   try {
@@ -39,7 +36,7 @@ int run_command_line(const std::vector<std::string>& arguments) {
     return kExitOk;
   } catch (const CLI::ParseError& error) {
     if (error.get_exit_code() == 0) return app.exit(error);  // --help, --version
-    std::cerr << "kvrn: error: " << error.what() << "\n";
+    std::cerr << "kvrn: error: " << error.what() << " (see 'kvrn --help')\n";
     return kExitUsage;
   } catch (const Failure& failure) {
     std::cerr << "kvrn: error: " << failure.what() << "\n";

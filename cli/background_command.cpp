@@ -199,8 +199,8 @@ void add_background_command(CLI::App& app) {
   auto o = std::make_shared<BackgroundOptions>();
   CLI::App* sub = app.add_subcommand(
       "background", "Paint a background image with one of the 21 placements");
-  sub->add_option("IMAGE", o->image, "the background image (PNG)")->required();
-  sub->add_option("OUT", o->out, "the painted result (PNG)")->required();
+  sub->add_option("IMAGE", o->image, "the background image (PNG)")->required()->type_name("FILE");
+  sub->add_option("OUT", o->out, "the painted result (PNG)")->required()->type_name("FILE");
   sub->add_option("--placement", o->placement,
                   "the placement: an export's name, with or without 'PaintBG' (any case)")
       ->required()

@@ -132,8 +132,8 @@ void add_fill_command(CLI::App& app) {
   auto o = std::make_shared<FillOptions>();
   CLI::App* sub = app.add_subcommand(
       "fill", "Lay a colour semi-transparently over the picture or a rectangle of it");
-  sub->add_option("IN", o->in, "the picture (PNG)")->required();
-  sub->add_option("OUT", o->out, "the result (PNG)")->required();
+  sub->add_option("IN", o->in, "the picture (PNG)")->required()->type_name("FILE");
+  sub->add_option("OUT", o->out, "the result (PNG)")->required()->type_name("FILE");
   sub->add_option("--level", o->level, kLevelHelp)->required()->type_name("L");
   sub->add_option("--color", o->color, "the colour laid over the pixels")
       ->required()
@@ -151,11 +151,11 @@ void add_mask_command(CLI::App& app) {
   auto o = std::make_shared<MaskOptions>();
   CLI::App* sub = app.add_subcommand(
       "mask", "Lay colours semi-transparently where a mask picture says");
-  sub->add_option("IN", o->in, "the picture (PNG)")->required();
+  sub->add_option("IN", o->in, "the picture (PNG)")->required()->type_name("FILE");
   sub->add_option("MASK", o->mask,
                   "the mask (PNG of the picture's size): a pixel whose red is not 0 is marked")
-      ->required();
-  sub->add_option("OUT", o->out, "the result (PNG)")->required();
+      ->required()->type_name("FILE");
+  sub->add_option("OUT", o->out, "the result (PNG)")->required()->type_name("FILE");
   sub->add_option("--level", o->level, kLevelHelp)->required()->type_name("L");
   sub->add_option("--marked", o->marked, "the colour laid over marked pixels")
       ->required()
@@ -173,10 +173,10 @@ void add_fade_command(CLI::App& app) {
   auto o = std::make_shared<FadeOptions>();
   CLI::App* sub = app.add_subcommand(
       "fade", "Write the frames of a fade between the picture and a colour");
-  sub->add_option("IN", o->in, "the picture (PNG)")->required();
+  sub->add_option("IN", o->in, "the picture (PNG)")->required()->type_name("FILE");
   sub->add_option("OUTDIR", o->out_dir,
                   "folder for the frames frame_001.png, frame_002.png, ... (made if missing)")
-      ->required();
+      ->required()->type_name("FOLDER");
   sub->add_option("--color", o->color, "the colour faded to")->required()->type_name("RRGGBB");
   sub->add_option("--frames", o->frames, "number of frames, 1 to 1000")
       ->required()

@@ -64,8 +64,8 @@ void run_stretch(const StretchOptions& o) {
 void add_blur_command(CLI::App& app) {
   auto o = std::make_shared<BlurOptions>();
   CLI::App* sub = app.add_subcommand("blur", "Soften the picture with one 3x3 blur pass");
-  sub->add_option("IN", o->in, "the picture (PNG)")->required();
-  sub->add_option("OUT", o->out, "the result (PNG)")->required();
+  sub->add_option("IN", o->in, "the picture (PNG)")->required()->type_name("FILE");
+  sub->add_option("OUT", o->out, "the result (PNG)")->required()->type_name("FILE");
   sub->add_option("--self", o->self,
                   "share of each pixel's own value, 0.0 (the mean of its 8 neighbours) to 1.0 "
                   "(no change)")
@@ -82,8 +82,8 @@ void add_stretch_command(CLI::App& app) {
   auto o = std::make_shared<StretchOptions>();
   CLI::App* sub = app.add_subcommand(
       "stretch", "Resize the picture with the library's twelve-tap resampling stretch");
-  sub->add_option("IN", o->in, "the picture (PNG)")->required();
-  sub->add_option("OUT", o->out, "the result (PNG)")->required();
+  sub->add_option("IN", o->in, "the picture (PNG)")->required()->type_name("FILE");
+  sub->add_option("OUT", o->out, "the result (PNG)")->required()->type_name("FILE");
   sub->add_option("--size", o->size, "the result's size")->required()->type_name("WxH");
   sub->add_option("--variant", o->variant,
                   "1 (default, OrgStretchBlt): the kernel, reductions by more than 2 softened "

@@ -98,10 +98,10 @@ class Cli : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   fs::path path(const std::string& name) const { return dir_ / name; }
-  Run run(const std::vector<std::string>& arguments) const {
+  ToolRun tool(const std::vector<std::string>& arguments) const {
     return run_tool(arguments, dir_);
   }
-  void expect_success(const Run& result) const {
+  void expect_success(const ToolRun& result) const {
     EXPECT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(result.err, "");
   }

@@ -27,7 +27,7 @@ TEST_F(Cli, FillMatchesTheLibraryAndKeepsAlphaInThePlainVariant) {
     std::vector<std::string> arguments{"fill", "in.png", "out.png"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     SCOPED_TRACE(arguments.back());
-    expect_success(run(arguments));
+    expect_success(tool(arguments));
 
     std::vector<PXDATA> expected = to_buffer(picture);
     int level = std::stoi(c.options[1]);
@@ -36,7 +36,7 @@ TEST_F(Cli, FillMatchesTheLibraryAndKeepsAlphaInThePlainVariant) {
     expect_same_picture(from_buffer(expected, 7, 5, !c.mmx), output("out.png"));
   }
   // Upright: a level-0 fill of the top row's middle pixels makes exactly those the colour.
-  expect_success(run({"fill", "in.png", "top.png", "--level", "0", "--color", "336699", "--rect",
+  expect_success(tool({"fill", "in.png", "top.png", "--level", "0", "--color", "336699", "--rect",
                        "2,0,3,1"}));
   Png top = output("top.png");
   for (int y = 0; y < 5; ++y) {
@@ -73,7 +73,7 @@ TEST_F(Cli, MaskMatchesTheLibrary) {
     std::vector<std::string> arguments{"mask", "in.png", "mask.png", "out.png"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     SCOPED_TRACE(::testing::PrintToString(arguments));
-    expect_success(run(arguments));
+    expect_success(tool(arguments));
     std::vector<PXDATA> expected = to_buffer(picture), m = to_buffer(mask);
     (c.mmx ? DrawSemiTransMJump_subMMX : DrawSemiTransMJump_subNormal)(
         expected.data(), m.data(), 6, 4, 6, 4, 6, 4, 40, 0x0000FF, 0xFF0000, c.fill_unmarked);
@@ -85,7 +85,7 @@ TEST_F(Cli, FadeWritesNumberedFramesFromTheKeptPictureOrInPlace) {
   Png picture = random_png(5, 3, 31);
   write_png(path("in.png"), picture);
 
-  expect_success(run({"fade", "in.png", "frames", "--color", "102030", "--frames", "4"}));
+  expect_success(tool({"fade", "in.png", "frames", "--color", "102030", "--frames", "4"}));
   std::vector<PXDATA> source = to_buffer(picture);
   for (int k = 1; k <= 4; ++k) {
     SCOPED_TRACE(k);
@@ -96,7 +96,7 @@ TEST_F(Cli, FadeWritesNumberedFramesFromTheKeptPictureOrInPlace) {
   }
   EXPECT_FALSE(fs::exists(path("frames/frame_005.png")));
 
-  expect_success(run({"fade", "in.png", "out", "--color", "FFFFFF", "--frames", "3", "--mode",
+  expect_success(tool({"fade", "in.png", "out", "--color", "FFFFFF", "--frames", "3", "--mode",
                        "out", "--step", "60", "--mmx"}));
   std::vector<PXDATA> frame = source;
   for (int k = 1; k <= 3; ++k) {
@@ -135,7 +135,7 @@ TEST_F(Cli, ReadsGreyAndPaletteFiles) {
     image.colormap_entries = layout.colormap ? 3 : 0;
     ASSERT_TRUE(png_image_write_to_file(&image, path("in.png").c_str(), 0, layout.pixels, 0,
                                         layout.colormap));
-    expect_success(run({"fill", "in.png", "out.png", "--level", "100", "--color", "000000"}));
+    expect_success(tool({"fill", "in.png", "out.png", "--level", "100", "--color", "000000"}));
     Png expected{3, 2, std::vector<uint8_t>(24), layout.format == PNG_FORMAT_GA};
     for (int i = 0; i < 6; ++i) {
       uint8_t* p = &expected.rgba[i * 4];

@@ -17,7 +17,7 @@ TEST_F(Cli, BlurOfBufferAndOfDeviceContextMatchTheLibrary) {
     SCOPED_TRACE(variant);
     std::vector<std::string> arguments{"blur", "in.png", "out.png", "--self", "0.3"};
     if (*variant) arguments.push_back(variant);
-    expect_success(run(arguments));
+    expect_success(tool(arguments));
     expect_same_picture(from_buffer(expected, 6, 5, true), output("out.png"));
   }
 }
@@ -32,7 +32,7 @@ TEST_F(Cli, StretchMatchesTheLibraryInBothVariants) {
   for (Case c : {Case{"1", 20, 15}, Case{"1", 3, 2}, Case{"2", 20, 5}, Case{"2", 4, 3}}) {
     std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
     SCOPED_TRACE(std::string(c.variant) + " " + size);
-    expect_success(run({"stretch", "in.png", "out.png", "--size", size, "--variant", c.variant}));
+    expect_success(tool({"stretch", "in.png", "out.png", "--size", size, "--variant", c.variant}));
     Surface source(9, 7), dest(c.width, c.height);
     load(source, to_buffer(picture));
     load(dest, std::vector<PXDATA>(static_cast<size_t>(c.width) * c.height));
@@ -91,7 +91,7 @@ TEST_F(Cli, BackgroundMatchesTheLibraryForEachKindOfPlacement) {
     std::vector<std::string> arguments{"background", "tile.png", "out.png", "--color", "112233"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     SCOPED_TRACE(c.options[1]);
-    expect_success(run(arguments));
+    expect_success(tool(arguments));
     Surface source(5, 4), dest(c.width, c.height);
     load(source, to_buffer(tile));
     dest.fill(fill.value);

@@ -21,7 +21,7 @@ std::string slurp(const std::filesystem::path& path) {
 
 }  // namespace
 
-Run run_tool(const std::vector<std::string>& arguments, const std::filesystem::path& folder) {
+ToolRun run_tool(const std::vector<std::string>& arguments, const std::filesystem::path& folder) {
   std::filesystem::path out = folder / ".tool-stdout", err = folder / ".tool-stderr";
   pid_t child = fork();
   if (child == 0) {
@@ -38,7 +38,7 @@ Run run_tool(const std::vector<std::string>& arguments, const std::filesystem::p
   }
   int status = 0;
   waitpid(child, &status, 0);
-  Run run;
+  ToolRun run;
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.out = slurp(out);
   run.err = slurp(err);

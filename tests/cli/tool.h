@@ -9,12 +9,12 @@
 
 namespace kvrn::test {
 
-struct Run {
+struct ToolRun {
   int exit_code = -1;  // -1 when the tool did not exit normally (a crash)
   std::string out, err;
 };
 // Runs the tool with `arguments` in `folder`.
-Run run_tool(const std::vector<std::string>& arguments, const std::filesystem::path& folder);
+ToolRun run_tool(const std::vector<std::string>& arguments, const std::filesystem::path& folder);
 
 // An 8-bit RGBA picture, rows top-down as in the file.
 struct Png {

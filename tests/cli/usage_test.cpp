@@ -7,7 +7,7 @@ namespace kvrn::test {
 namespace {
 
 TEST_F(Cli, HelpAndVersion) {
-  Run version = run({"--version"});
+  ToolRun version = tool({"--version"});
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_NE(version.out.find("353"), std::string::npos) << version.out;
 
@@ -19,20 +19,17 @@ TEST_F(Cli, HelpAndVersion) {
       {"fill", {"--level", "--color", "--rect", "--mmx", "alpha"}},
       {"mask", {"--level", "--marked", "--unmarked", "--mmx", "red"}},
       {"fade", {"--color", "--frames", "--mode", "--step"}},
-      {"blur", {"--self", "--dc"}},
-      {"stretch", {"--size", "--variant", "alpha"}},
-      {"background", {"--placement", "--area", "--view", "--color", "--part", "PaintBGCTile"}},
       {"gallery", {"DIR", "index.html"}},
   };
   for (const Help& help : helps) {
     SCOPED_TRACE(help.command);
-    Run help_run = run({help.command, "--help"});
+    ToolRun help_run = tool({help.command, "--help"});
     EXPECT_EQ(help_run.exit_code, 0);
     for (const char* word : help.words) {
       EXPECT_NE(help_run.out.find(word), std::string::npos) << word;
     }
   }
-  Run top = run({"--help"});
+  ToolRun top = tool({"--help"});
   EXPECT_EQ(top.exit_code, 0);
   for (const Help& help : helps) EXPECT_NE(top.out.find(help.command), std::string::npos);
 }
@@ -69,11 +66,11 @@ TEST_F(Cli, BadInputGivesOneLineAndStatusAndWritesNothing) {
        "cannot read 'missing.png': No such file"},
       {{"fill", "text.png", "out.png", "--level", "5", "--color", "000000"}, 1,
        "'text.png' is not a PNG file"},
-      {{"blur", "truncated.png", "out.png", "--self", "0.5"}, 1,
+      {{"fill", "truncated.png", "out.png", "--level", "5", "--color", "000000"}, 1,
        "'truncated.png' is a damaged or truncated PNG file"},
-      {{"blur", "damaged.png", "out.png", "--self", "0.5"}, 1,
+      {{"fill", "damaged.png", "out.png", "--level", "5", "--color", "000000"}, 1,
        "'damaged.png' is a damaged or truncated PNG file"},
-      {{"blur", "huge.png", "out.png", "--self", "0.5"}, 1,
+      {{"fill", "huge.png", "out.png", "--level", "5", "--color", "000000"}, 1,
        "'huge.png' is 9000x1 pixels, larger than the limit of 8192x8192"},
       {{"mask", "in.png", "small.png", "out.png", "--level", "5", "--marked", "FF0000"}, 1,
        "the mask 'small.png' is 2x2 pixels but the picture 'in.png' is 4x3"},
@@ -94,32 +91,21 @@ TEST_F(Cli, BadInputGivesOneLineAndStatusAndWritesNothing) {
       {{"fill", "in.png", "out.png", "--color", "000000"}, 2, "--level is required"},
       {{"fill", "in.png", "out.png", "--level", "5", "--color", "000000", "--bogus"}, 2,
        "--bogus"},
-      {{"stretch", "in.png", "out.png", "--size", "10by10"}, 2, "--size: '10by10' is not a size"},
-      {{"stretch", "in.png", "out.png", "--size", "0x10"}, 2, "--size: '0x10' is not a size"},
-      {{"stretch", "in.png", "out.png", "--size", "9000x10"}, 2, "--size: '9000x10' is not a size"},
-      {{"stretch", "in.png", "out.png", "--size", "8x8", "--variant", "3"}, 2,
-       "--variant: '3' is not a variant"},
-      {{"blur", "in.png", "out.png", "--self", "1.5"}, 2, "--self: '1.5' is not a weight"},
-      {{"blur", "in.png", "out.png", "--self", "nan"}, 2, "--self: 'nan' is not a weight"},
       {{"fade", "in.png", "frames", "--color", "000000", "--frames", "0"}, 2,
        "--frames: '0' is not a count"},
       {{"fade", "in.png", "frames", "--color", "000000", "--frames", "2", "--mode", "sideways"}, 2,
        "--mode: 'sideways' is not a mode"},
-      {{"background", "in.png", "out.png", "--placement", "PaintBGNowhere", "--area", "8x8"}, 2,
-       "--placement: 'PaintBGNowhere' is not a placement; the placements are PaintBGLeftTop, "},
-      {{"background", "in.png", "out.png", "--placement", "CTile", "--area", "8x8", "--view",
-        "8,0"}, 2, "--view: 8,0 does not lie inside the 8x8 area"},
       {{"fill", "in.png", "in.png", "--level", "5", "--color", "000000"}, 2,
        "the output 'in.png' is the input 'in.png'"},
-      {{"blur", "in.png", "./link.png", "--self", "0.5"}, 2, "is the input"},
-      {{"blur", "symlink.png", "in.png", "--self", "0.5"}, 2, "is the input"},
+      {{"fill", "in.png", "./link.png", "--level", "5", "--color", "000000"}, 2, "is the input"},
+      {{"fill", "symlink.png", "in.png", "--level", "5", "--color", "000000"}, 2, "is the input"},
       {{"mask", "small.png", "in.png", "out.png", "--level", "5", "--marked", "FF0000"}, 1,
        "the mask"},
       {{}, 2, "A subcommand is required"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
-    Run result = run(c.arguments);
+    ToolRun result = tool(c.arguments);
     EXPECT_EQ(result.exit_code, c.exit_code);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err.find("kvrn: error: "), 0u) << result.err;
@@ -135,7 +121,7 @@ TEST_F(Cli, BadInputGivesOneLineAndStatusAndWritesNothing) {
 TEST_F(Cli, ExistingOutputSurvivesAFailure) {
   std::ofstream(path("text.png")) << "not a picture\n";
   std::ofstream(path("out.png")) << "kept\n";
-  EXPECT_EQ(run({"blur", "text.png", "out.png", "--self", "0.5"}).exit_code, 1);
+  EXPECT_EQ(tool({"fill", "text.png", "out.png", "--level", "5", "--color", "000000"}).exit_code, 1);
   std::ifstream kept(path("out.png"));
   std::string text((std::istreambuf_iterator<char>(kept)), {});
   EXPECT_EQ(text, "kept\n");
