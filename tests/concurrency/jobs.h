@@ -18,4 +18,7 @@ struct Job {
   std::function<Outcome()> run;
 };
 
+// The jobs of each export family, a few seeds each.
+std::vector<Job> kernel_jobs();
+
 }  // namespace kvrn::test
