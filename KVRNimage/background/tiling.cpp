@@ -45,7 +45,7 @@ Axis by_phase(int64_t offset, int64_t size, int64_t end, FirstCell first_cell) {
 }
 
 void draw_grid(HDC destDC, HDC srcDC, const Axis& rows, const Axis& columns) {
-  if (!rows.fits() || !columns.fits()) return;
+  if (rows.empty() || columns.empty() || !rows.fits() || !columns.fits()) return;
   for_each_cell(rows, [&](const Span& row) {
     for_each_cell(columns, [&](const Span& column) { transfer(destDC, srcDC, column, row); });
   });

@@ -28,6 +28,7 @@ struct Axis {
   Span regular(int64_t index) const {
     return {backward ? first - index * length : first + index * length, length, source};
   }
+  bool empty() const { return !lead && count == 0; }
   // True when every cell's position, length and source fits int.
   bool fits() const;
 };
@@ -54,7 +55,7 @@ enum class FirstCell { WhileBelowEnd, Always };
 Axis by_phase(int64_t offset, int64_t size, int64_t end, FirstCell first_cell);
 
 // Transfers every cell of the grid, each row's columns in turn. When any cell
-// does not fit int, nothing is drawn.
+// does not fit int, nothing is drawn; a grid without columns or rows costs nothing.
 void draw_grid(HDC destDC, HDC srcDC, const Axis& rows, const Axis& columns);
 
 }  // namespace kvrn::background
