@@ -27,3 +27,12 @@ if(KVRN_AVX2)
 else()
   set(KVRN_SIMD_FLAGS "")
 endif()
+
+# KVRN_SANITIZE=address,undefined (or thread, ...) builds everything with
+# those sanitizers; any finding stops the program, so a test cannot pass past
+# one. Used by tools/sanitize.sh in build directories of their own.
+set(KVRN_SANITIZE "" CACHE STRING "Sanitizers to build with, as -fsanitize takes them")
+if(KVRN_SANITIZE)
+  add_compile_options(-fsanitize=${KVRN_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${KVRN_SANITIZE})
+endif()

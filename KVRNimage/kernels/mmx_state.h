@@ -1,0 +1,21 @@
+// The MMX registers alias the x87 floating-point stack: until EMMS runs, the
+// caller's floating-point code would see a full stack and compute NaNs. Every
+// MMX export empties the state on each way out by holding one of these.
+#pragma once
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <mmintrin.h>
+#endif
+
+namespace kvrn::kernels {
+
+struct MmxStateGuard {
+  MmxStateGuard() = default;
+  MmxStateGuard(const MmxStateGuard&) = delete;
+  MmxStateGuard& operator=(const MmxStateGuard&) = delete;
+#if defined(__i386__) || defined(__x86_64__)
+  ~MmxStateGuard() { _mm_empty(); }
+#endif
+};
+
+}  // namespace kvrn::kernels

@@ -1,0 +1,28 @@
+// The plain variants: 32-bit integer arithmetic, any processor of the platform.
+#include "KVRNimage/frame/KVRNimage.h"
+#include "KVRNimage/kernels/kernels.h"
+
+using kvrn::kernels::PlainRule;
+
+void DrawSemiTrans_subNormal(PXDATA* pixels, int width, int height, int stride, int endRow,
+                             int level, unsigned long color) {
+  kvrn::kernels::fill_area<PlainRule>(pixels, width, height, stride, endRow, level, color);
+}
+
+void DrawSemiTransMJump_subNormal(PXDATA* pixels, PXDATA* mask, int width, int height, int stride,
+                                  int endRow, int maskStride, int maskEndRow, int level,
+                                  unsigned long markedColor, unsigned long unmarkedColor,
+                                  int fillUnmarked) {
+  kvrn::kernels::masked_fill_area<PlainRule>(pixels, mask, width, height, stride, endRow,
+                                             maskStride, maskEndRow, level, markedColor,
+                                             unmarkedColor, fillUnmarked);
+}
+
+// Byte 3 of each destination pixel is kept, not copied from the source.
+void FeedInNormal(PXDATA* dest, PXDATA* src, int count, int level, unsigned long color) {
+  kvrn::kernels::blend_run<PlainRule>(dest, src, count, level, color);
+}
+
+void FeedOutNormal(PXDATA* pixels, int count, int level, unsigned long color) {
+  kvrn::kernels::blend_run<PlainRule>(pixels, pixels, count, level, color);
+}

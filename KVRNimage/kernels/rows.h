@@ -1,0 +1,52 @@
+// Row functions of the colour kernels: one blend applied to a run of pixels,
+// or to a row under a mask. Each rule has one set, compiled for the best
+// instruction set the build allows (see rows_plain.cpp, rows_mmx.cpp); the
+// exports only walk the rows of their area.
+#pragma once
+
+#include <cstddef>
+
+#include "KVRNimage/frame/KVRNimage.h"
+#include "KVRNimage/kernels/blend_rules.h"
+
+namespace kvrn::kernels {
+
+// dest[i] becomes the blend of src[i], i = 0 .. count - 1. dest may be src
+// (an in-place blend); otherwise the runs must not overlap. The plain rule
+// keeps byte 3 of dest[i], the MMX rule writes 0 into it.
+void plain_run(PXDATA* dest, const PXDATA* src, size_t count, const PlainBlend& blend);
+void mmx_run(PXDATA* dest, const PXDATA* src, size_t count, const MmxBlend& blend);
+
+// row[i] is blended in place with `marked` where mask[i] is marked, with
+// `unmarked` elsewhere when fill_unmarked, and otherwise not written.
+void plain_masked_row(PXDATA* row, const PXDATA* mask, size_t count, const PlainBlend& marked,
+                      const PlainBlend& unmarked, bool fill_unmarked);
+void mmx_masked_row(PXDATA* row, const PXDATA* mask, size_t count, const MmxBlend& marked,
+                    const MmxBlend& unmarked, bool fill_unmarked);
+
+// The two rules as parameters of the area walks in kernels.h.
+struct PlainRule {
+  using Blend = PlainBlend;
+  static Blend setup(int level, unsigned long color) { return plain_blend(level, color); }
+  static void run(PXDATA* dest, const PXDATA* src, size_t count, const Blend& blend) {
+    plain_run(dest, src, count, blend);
+  }
+  static void masked_row(PXDATA* row, const PXDATA* mask, size_t count, const Blend& marked,
+                         const Blend& unmarked, bool fill_unmarked) {
+    plain_masked_row(row, mask, count, marked, unmarked, fill_unmarked);
+  }
+};
+
+struct MmxRule {
+  using Blend = MmxBlend;
+  static Blend setup(int level, unsigned long color) { return mmx_blend(level, color); }
+  static void run(PXDATA* dest, const PXDATA* src, size_t count, const Blend& blend) {
+    mmx_run(dest, src, count, blend);
+  }
+  static void masked_row(PXDATA* row, const PXDATA* mask, size_t count, const Blend& marked,
+                         const Blend& unmarked, bool fill_unmarked) {
+    mmx_masked_row(row, mask, count, marked, unmarked, fill_unmarked);
+  }
+};
+
+}  // namespace kvrn::kernels

@@ -1,0 +1,29 @@
+// The portable row functions: one pixel at a time, straight from the rules.
+// They are the whole implementation where no vector path exists, and they
+// finish the last pixels of a row that a vector step does not fill.
+#pragma once
+
+#include <cstddef>
+
+#include "KVRNimage/frame/KVRNimage.h"
+#include "KVRNimage/kernels/blend_rules.h"
+
+namespace kvrn::kernels {
+
+template <class Blend>
+inline void scalar_run(PXDATA* dest, const PXDATA* src, size_t count, const Blend& blend) {
+  for (size_t i = 0; i < count; ++i) dest[i].value = blend_pixel(src[i].value, dest[i].value, blend);
+}
+
+template <class Blend>
+inline void scalar_masked_row(PXDATA* row, const PXDATA* mask, size_t count, const Blend& marked,
+                              const Blend& unmarked, bool fill_unmarked) {
+  for (size_t i = 0; i < count; ++i) {
+    if (is_marked(mask[i].value))
+      row[i].value = blend_pixel(row[i].value, row[i].value, marked);
+    else if (fill_unmarked)
+      row[i].value = blend_pixel(row[i].value, row[i].value, unmarked);
+  }
+}
+
+}  // namespace kvrn::kernels

@@ -1,0 +1,181 @@
+/* A host application in C that uses KVRNimage.dll as hosts do: it loads the
+ * DLL at run time, finds each export by its decorated name and draws with
+ * it, then checks the pixels against results worked out by hand. Prints what
+ * it did; exits with 0 when every result is right, 1 when one is wrong and 2
+ * when an export is missing.
+ *
+ *   host [path of KVRNimage.dll]
+ */
+#include <windows.h>
+
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+/* The DLL's pixel: blue, green, red and a reserved byte. */
+typedef union {
+  uint32_t value;
+  uint8_t bytes[4];
+} PXDATA;
+
+typedef int (*VersionFn)(void);
+typedef void (*FillFn)(PXDATA*, int, int, int, int, int, unsigned long);
+typedef void (*BlurFn)(PXDATA*, int, int, float);
+typedef int (*StretchFn)(HDC, int, int, HDC, int, int);
+
+typedef void (*Export)(void);
+
+static int failures = 0;
+static int missing = 0;
+
+static void check(const char* what, uint32_t got, uint32_t expected) {
+  printf("  %-44s 0x%08lX", what, (unsigned long)got);
+  if (got == expected) {
+    printf("\n");
+  } else {
+    printf("  WRONG, expected 0x%08lX\n", (unsigned long)expected);
+    ++failures;
+  }
+}
+
+static Export find(HMODULE dll, const char* name) {
+  Export export = (Export)GetProcAddress(dll, name);
+  if (!export) {
+    printf("  export %s not found\n", name);
+    ++missing;
+  }
+  return export;
+}
+
+/* A grey pixel: the same value in blue, green and red. */
+static uint32_t grey(uint32_t level, uint32_t reserved) {
+  return reserved << 24 | level << 16 | level << 8 | level;
+}
+
+static void fill(HMODULE dll) {
+  /* Colour 0x336699 at level 30 over one pixel (blue 32, green 128, red 240). */
+  FillFn plain = (FillFn)find(dll, "?DrawSemiTrans_subNormal@@YAXPATPXDATA@@HHHHHK@Z");
+  FillFn mmx = (FillFn)find(dll, "?DrawSemiTrans_subMMX@@YAXPATPXDATA@@HHHHHK@Z");
+  if (!plain || !mmx) return;
+  PXDATA pixel[2] = {{0x7FF08020u}, {0x7FF08020u}};
+  plain(&pixel[0], 1, 1, 1, 1, 30, 0x336699ul);
+  mmx(&pixel[1], 1, 1, 1, 1, 30, 0x336699ul);
+  check("semi-transparent fill, plain", pixel[0].value, 0x7FB36D2Du);
+  check("semi-transparent fill, MMX", pixel[1].value, 0x00B26D2Cu);
+}
+
+static void blur(HMODULE dll) {
+  BlurFn blur = (BlurFn)find(dll, "?BokashiBitmap@@YAXPATPXDATA@@HHM@Z");
+  if (!blur) return;
+  static const uint32_t input[9] = {0, 40, 80, 120, 160, 200, 240, 16, 32};
+  static const uint32_t expected[9] = {22, 62, 82, 111, 125, 153, 213, 86, 46};
+  PXDATA pixels[9];
+  for (int i = 0; i < 9; ++i) pixels[i].value = grey(input[i], 0x7F);
+  blur(pixels, 3, 3, 0.5f);
+  for (int i = 0; i < 9; ++i) {
+    char what[64];
+    snprintf(what, sizeof what, "blur 3 x 3 at 0.5, pixel %d", i);
+    check(what, pixels[i].value, grey(expected[i], 0x7F));
+  }
+}
+
+/* A 32-bit bottom-up DIB section of width x height in a new memory DC. */
+typedef struct {
+  HDC dc;
+  HBITMAP bitmap;
+  HGDIOBJ previous;
+  uint32_t* pixels;
+} Section;
+
+static int make_section(Section* section, int width, int height) {
+  BITMAPINFO info;
+  memset(&info, 0, sizeof info);
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = NULL;
+  section->dc = CreateCompatibleDC(NULL);
+  section->bitmap = CreateDIBSection(section->dc, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+  section->pixels = bits;
+  if (!section->dc || !section->bitmap) {
+    printf("  cannot make a %d x %d section\n", width, height);
+    ++failures;
+    return 0;
+  }
+  section->previous = SelectObject(section->dc, section->bitmap);
+  return 1;
+}
+
+static void free_section(Section* section) {
+  if (section->bitmap) {
+    SelectObject(section->dc, section->previous);
+    DeleteObject(section->bitmap);
+  }
+  if (section->dc) DeleteDC(section->dc);
+}
+
+static void stretch(HMODULE dll) {
+  /* An exact 2:1 reduction between sections, blue bytes only. */
+  StretchFn stretch = (StretchFn)find(dll, "?OrgStretchBlt@@YAHPAUHDC__@@HH0HH@Z");
+  if (!stretch) return;
+  Section source = {0}, dest = {0};
+  if (make_section(&source, 4, 4) && make_section(&dest, 2, 2)) {
+    for (int i = 0; i < 16; ++i) source.pixels[i] = 10u * (uint32_t)(i + 1);
+    GdiFlush();
+    int result = stretch(dest.dc, 2, 2, source.dc, 4, 4);
+    GdiFlush();
+    check("stretch 4 x 4 to 2 x 2, result", (uint32_t)result, 1);
+    static const uint32_t expected[4] = {38, 58, 118, 138};
+    for (int i = 0; i < 4; ++i) {
+      char what[64];
+      snprintf(what, sizeof what, "stretch 4 x 4 to 2 x 2, pixel %d", i);
+      check(what, dest.pixels[i], expected[i]);
+    }
+  }
+  free_section(&dest);
+  free_section(&source);
+}
+
+/* The DLL's entry routine sees threads start and end; nothing changes. */
+static DWORD WINAPI ask_version(LPVOID version) { return (DWORD)((VersionFn)(Export)version)(); }
+
+static void version(HMODULE dll) {
+  VersionFn version = (VersionFn)find(dll, "?GetKVRNimage_version@@YAHXZ");
+  if (!version) return;
+  check("version", (uint32_t)version(), 353);
+  HANDLE thread = CreateThread(NULL, 0, ask_version, (LPVOID)version, 0, NULL);
+  DWORD answer = 0;
+  if (!thread || WaitForSingleObject(thread, INFINITE) != WAIT_OBJECT_0 ||
+      !GetExitCodeThread(thread, &answer)) {
+    printf("  cannot run a thread\n");
+    ++failures;
+  }
+  if (thread) CloseHandle(thread);
+  check("version, from a thread of its own", answer, 353);
+}
+
+int main(int argc, char** argv) {
+  const char* path = argc > 1 ? argv[1] : "KVRNimage.dll";
+  HMODULE dll = LoadLibraryA(path);
+  if (!dll) {
+    printf("cannot load %s (error %lu)\n", path, (unsigned long)GetLastError());
+    return 1;
+  }
+  printf("loaded %s\n", path);
+  version(dll);
+  fill(dll);
+  blur(dll);
+  stretch(dll);
+  if (!FreeLibrary(dll)) {
+    printf("cannot unload %s\n", path);
+    ++failures;
+  }
+  if (failures) printf("%d results wrong\n", failures);
+  if (missing) printf("%d exports not found\n", missing);
+  if (!failures && !missing) printf("all results right\n");
+  /* 2: nothing wrong, but some exports are not in this DLL. */
+  return failures ? 1 : missing ? 2 : 0;
+}

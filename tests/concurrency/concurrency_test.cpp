@@ -1,0 +1,58 @@
+// Every export called from many threads at once, each thread on buffers,
+// device contexts and windows of its own: every outcome must equal that of
+// the same call made alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <latch>
+#include <random>
+#include <thread>
+
+#include "KVRNimage/frame/KVRNimage.h"
+#include "tests/concurrency/jobs.h"
+
+namespace kvrn::test {
+namespace {
+
+std::vector<Job> all_jobs() {
+  std::vector<Job> jobs;
+  jobs.push_back({"GetKVRNimage_version", [] { return Outcome{uint32_t(GetKVRNimage_version())}; }});
+  for (auto family : {kernel_jobs}) std::ranges::move(family(), std::back_inserter(jobs));
+  return jobs;
+}
+
+TEST(Concurrency, EveryExportFromManyThreadsMatchesTheSameCallsOneAfterAnother) {
+  const std::vector<Job> jobs = all_jobs();
+  std::vector<Outcome> alone;
+  for (const Job& job : jobs) alone.push_back(job.run());
+
+  constexpr int thread_count = 8;
+  constexpr int rounds = 3;
+  std::vector<std::vector<std::string>> mismatches(thread_count);
+  std::latch start(thread_count);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < thread_count; ++t) {
+    threads.emplace_back([&, t] {
+      // Each thread runs every job, in an order of its own, so that calls of
+      // the same export and of different exports overlap.
+      std::vector<size_t> order(jobs.size());
+      for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+      std::mt19937 shuffle(static_cast<uint32_t>(t));
+      start.arrive_and_wait();
+      for (int round = 0; round < rounds; ++round) {
+        std::ranges::shuffle(order, shuffle);
+        for (size_t i : order) {
+          if (jobs[i].run() != alone[i]) mismatches[t].push_back(jobs[i].name);
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (int t = 0; t < thread_count; ++t) {
+    EXPECT_TRUE(mismatches[t].empty()) << "thread " << t << " first differed in "
+                                       << (mismatches[t].empty() ? "" : mismatches[t].front());
+  }
+}
+
+}  // namespace
+}  // namespace kvrn::test
