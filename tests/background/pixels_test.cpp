@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "tests/support/surfaces.h"
@@ -50,19 +51,25 @@ struct Source : Picture {
 // Compares every pixel of `dest` with `expected(x, y)`; reports the first mismatch.
 void expect_pixels(Picture& dest, const std::function<uint32_t(int, int)>& expected) {
   int mismatches = 0;
-  std::string first;
+  std::ostringstream first;
   for (int y = 0; y < dest.height(); ++y) {
     for (int x = 0; x < dest.width(); ++x) {
       const uint32_t want = expected(x, y) & kColour;
       const uint32_t got = dest.get(x, y);
       if (got == want) continue;
       if (mismatches++ == 0) {
-        first = "(" + std::to_string(x) + ", " + std::to_string(y) + "): got " +
-                std::to_string(got) + ", want " + std::to_string(want);
+        first << "(" << x << ", " << y << "): got " << std::hex << got << ", want " << want;
       }
     }
   }
-  EXPECT_EQ(mismatches, 0) << "first at " << first;
+  EXPECT_EQ(mismatches, 0) << "first at " << first.str();
+}
+
+std::string describe(const char* name, const BGIMAGE& image, int left, int top) {
+  std::ostringstream text;
+  text << name << ", image " << image.width << "x" << image.height << ", view at " << left
+       << ", " << top;
+  return text.str();
 }
 
 int floor_mod(int value, int modulus) { return ((value % modulus) + modulus) % modulus; }
@@ -128,9 +135,7 @@ TEST(Pixels, TiledWindowPlacementsCoverTheDestinationWithTheGrid) {
   for (const Case& c : cases) {
     for (BGIMAGE image : kImages) {
       for (View v : kViews) {
-        SCOPED_TRACE(std::string(c.placement.name) + " image " + std::to_string(image.width) +
-                     "x" + std::to_string(image.height) + " view " + std::to_string(v.left) +
-                     ", " + std::to_string(v.top));
+        SCOPED_TRACE(describe(c.placement.name, image, v.left, v.top));
         Source source(image);
         Picture dest(kDestWidth, kDestHeight);
         dest.fill(kUntouched);
@@ -163,9 +168,7 @@ TEST(Pixels, SingleImageWindowPlacementsDrawTheAnchoredImageOverTheFill) {
   for (const Case& c : cases) {
     for (BGIMAGE image : kImages) {
       for (View v : kViews) {
-        SCOPED_TRACE(std::string(c.placement.name) + " image " + std::to_string(image.width) +
-                     "x" + std::to_string(image.height) + " view " + std::to_string(v.left) +
-                     ", " + std::to_string(v.top));
+        SCOPED_TRACE(describe(c.placement.name, image, v.left, v.top));
         Source source(image);
         Picture dest(kDestWidth, kDestHeight);
         dest.fill(kUntouched);
@@ -193,7 +196,7 @@ TEST(Pixels, CanvasGridsPassThroughTheAnchoredCopy) {
   const int vs = GetSystemMetrics(SM_CXVSCROLL);
   const int hs = GetSystemMetrics(SM_CYHSCROLL);
   for (BGIMAGE image : {BGIMAGE{7, 5}, BGIMAGE{13, 11}}) {
-    SCOPED_TRACE("image " + std::to_string(image.width) + "x" + std::to_string(image.height));
+    SCOPED_TRACE(describe("canvas", image, 0, 0));
     Source source(image);
     {
       SCOPED_TRACE("PaintBGCTile_NoEveryWindow");
