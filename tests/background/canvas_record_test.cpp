@@ -25,8 +25,7 @@ bool same(const RECT& a, const RECT& b) {
 
 class CanvasRecord : public ::testing::Test {
  protected:
-  void SetUp() override { soft::set_scroll_bar_sizes(17, 17); }
-  void TearDown() override { soft::reset_scroll_bar_sizes(); }
+  ScrollBars bars{17, 17};
 
   void check(const CanvasCase& c) {
     SCOPED_TRACE(c.what);
@@ -102,7 +101,7 @@ TEST_F(CanvasRecord, TiledCoverTheCanvasRowsOuter) {
 TEST_F(CanvasRecord, ScrollBarSizesAreAskedOnEveryCall) {
   check({"17", PaintBGRightBottom_NoEveryWindow, kCanvas, kImage,
          fill(0, 0, 600, 400) + vs() + hs() + blt(483, 273, 100, 80, 0, 0), kCleared});
-  soft::set_scroll_bar_sizes(20, 9);
+  bars.set(20, 9);
   check({"20 and 9", PaintBGRightBottom_NoEveryWindow, kCanvas, kImage,
          fill(0, 0, 600, 400) + vs() + hs() + blt(480, 281, 100, 80, 0, 0), kCleared});
   check({"centre, 20 and 9", PaintBGCTile_NoEveryWindow, {0, 0, 200, 100}, kImage,

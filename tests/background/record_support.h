@@ -57,6 +57,20 @@ inline Calls tiles(std::initializer_list<int64_t> rows, std::initializer_list<in
   return calls;
 }
 
+// This thread's scroll bars vs wide and hs high while the object lives, the
+// platform's defaults again after.
+class ScrollBars {
+ public:
+  ScrollBars(int vs, int hs) { set(vs, hs); }
+  ~ScrollBars() { soft::clear_system_metrics(); }
+  ScrollBars(const ScrollBars&) = delete;
+  ScrollBars& operator=(const ScrollBars&) = delete;
+  void set(int vs, int hs) {
+    soft::set_system_metric(SM_CXVSCROLL, vs);
+    soft::set_system_metric(SM_CYHSCROLL, hs);
+  }
+};
+
 // Runs `paint` with the recorder on, after the surfaces and windows it uses
 // are made, and returns what it called.
 inline Calls record(const std::function<void()>& paint) {

@@ -230,6 +230,7 @@ TEST(Stepping, CanvasTilesAgreeWithTheWrittenLoops) {
       {"PaintBGCTile_NoEveryWindow", PaintBGCTile_NoEveryWindow, c_canvas},
   };
   Surface canvas(4, 4), src(4, 4);
+  ScrollBars bars(17, 17);
   for (uint32_t i = 0; i < 1500; ++i) {
     Random draw(seed_for(i));
     SCOPED_TRACE(draw_trace(draw));
@@ -239,7 +240,7 @@ TEST(Stepping, CanvasTilesAgreeWithTheWrittenLoops) {
     p.vs = draw.between(0, 30), p.hs = draw.between(0, 30);
     p.w = draw.chance(0.2) ? draw.between(1, 500) : draw.between(1, 60);
     p.h = draw.chance(0.2) ? draw.between(1, 500) : draw.between(1, 60);
-    soft::set_scroll_bar_sizes(p.vs, p.hs);
+    bars.set(p.vs, p.hs);
     for (const Member& member : members) {
       SCOPED_TRACE(member.name);
       RECT rect{p.L, p.T, p.R, p.B};
@@ -249,7 +250,6 @@ TEST(Stepping, CanvasTilesAgreeWithTheWrittenLoops) {
       ASSERT_EQ(only_transfers(calls), member.reference(p));
     }
   }
-  soft::reset_scroll_bar_sizes();
 }
 
 }  // namespace
