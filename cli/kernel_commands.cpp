@@ -82,7 +82,7 @@ void run_mask(const MaskOptions& o) {
 }
 
 struct FadeOptions {
-  std::string in, out_dir, color, frames, mode = "in", step = "80";
+  std::string in, out_dir, color, frames, mode = "in", step;
   bool mmx = false;
 };
 
@@ -93,7 +93,8 @@ void run_fade(const FadeOptions& o) {
     usage_error("--mode: '" + o.mode + "' is not a mode; give 'in' or 'out'");
   }
   bool in_place = o.mode == "out";
-  int step = parse_level("--step", o.step);
+  if (!o.step.empty() && !in_place) usage_error("--step: only --mode out takes it");
+  int step = o.step.empty() ? 80 : parse_level("--step", o.step);
 
   int digits = std::max<int>(3, static_cast<int>(std::to_string(frames).size()));
   auto frame_path = [&](int k) {

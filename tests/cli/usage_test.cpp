@@ -95,6 +95,8 @@ TEST_F(Cli, BadInputGivesOneLineAndStatusAndWritesNothing) {
        "--frames: '0' is not a count"},
       {{"fade", "in.png", "frames", "--color", "000000", "--frames", "2", "--mode", "sideways"}, 2,
        "--mode: 'sideways' is not a mode"},
+      {{"fade", "in.png", "frames", "--color", "000000", "--frames", "2", "--step", "50"}, 2,
+       "--step: only --mode out takes it"},
       {{"fill", "in.png", "in.png", "--level", "5", "--color", "000000"}, 2,
        "the output 'in.png' is the input 'in.png'"},
       {{"fill", "in.png", "./link.png", "--level", "5", "--color", "000000"}, 2, "is the input"},
