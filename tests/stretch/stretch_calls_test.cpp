@@ -71,19 +71,18 @@ TEST_F(StretchCalls, SourceOfAnotherDepthGoesThroughATemporaryCopy) {
   const auto before = live_objects();
   Recorder recorder;
   EXPECT_EQ(OrgStretchBlt(dest.dc(), 9, 5, src.dc(), 6, 4), 1);
-  EXPECT_EQ(recorder.calls(),
-            (std::vector<Call>{{Op::GetCurrentObject, {OBJ_BITMAP}},
-                               {Op::GetCurrentObject, {OBJ_BITMAP}},
-                               {Op::GetObjectA, {kBitmapSize}},
-                               {Op::GetObjectA, {kBitmapSize}},
-                               {Op::CreateCompatibleDC, {}},
-                               {Op::CreateDIBSection, {6, 4, 32, DIB_RGB_COLORS}},
-                               {Op::SelectObject, {}},
-                               {Op::BitBlt, {0, 0, 6, 4, 0, 0, kCopy}},
-                               {Op::GdiFlush, {}},
-                               {Op::SelectObject, {}},
-                               {Op::DeleteObject, {}},
-                               {Op::DeleteDC, {}}}));
+  EXPECT_EQ(recorder.calls(), (std::vector<Call>{{Op::GetCurrentObject, {OBJ_BITMAP}},
+                                                 {Op::GetCurrentObject, {OBJ_BITMAP}},
+                                                 {Op::GetObjectA, {kBitmapSize}},
+                                                 {Op::GetObjectA, {kBitmapSize}},
+                                                 {Op::CreateCompatibleDC, {}},
+                                                 {Op::CreateDIBSection, {6, 4, 32, DIB_RGB_COLORS}},
+                                                 {Op::SelectObject, {}},
+                                                 {Op::BitBlt, {0, 0, 6, 4, 0, 0, kCopy}},
+                                                 {Op::GdiFlush, {}},
+                                                 {Op::SelectObject, {}},
+                                                 {Op::DeleteObject, {}},
+                                                 {Op::DeleteDC, {}}}));
   EXPECT_EQ(live_objects(), before);
 }
 
@@ -97,11 +96,15 @@ TEST_F(StretchCalls, FailuresOfTheFirstVariantReleaseEverything) {
   };
   const Case cases[] = {
       {"no memory device context", 32, Op::CreateCompatibleDC, {Op::CreateCompatibleDC}},
-      {"no section", 32, Op::CreateDIBSection,
+      {"no section",
+       32,
+       Op::CreateDIBSection,
        {Op::CreateCompatibleDC, Op::CreateDIBSection, Op::DeleteDC}},
-      {"24-bit destination", 24, Op::CreateCompatibleDC,
-       {Op::CreateCompatibleDC, Op::CreateDIBSection, Op::SelectObject, Op::BitBlt, Op::SelectObject,
-        Op::DeleteObject, Op::DeleteDC}},
+      {"24-bit destination",
+       24,
+       Op::CreateCompatibleDC,
+       {Op::CreateCompatibleDC, Op::CreateDIBSection, Op::SelectObject, Op::BitBlt,
+        Op::SelectObject, Op::DeleteObject, Op::DeleteDC}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -23,7 +23,8 @@ struct Variant {
   const char* name;
   Export stretch;
 };
-const Variant kVariants[] = {{"OrgStretchBlt", &OrgStretchBlt}, {"OrgStretchBlt2", &OrgStretchBlt2}};
+const Variant kVariants[] = {{"OrgStretchBlt", &OrgStretchBlt},
+                             {"OrgStretchBlt2", &OrgStretchBlt2}};
 
 constexpr uint32_t kUntouched = 0x5A5A5A5Au;
 
@@ -101,8 +102,8 @@ TEST(StretchExports, SizesAndDepthsAgainstTheScalarStatement) {
     int sw, sh, dw, dh;
   };
   const Case cases[] = {
-      {7, 5, 19, 13},  {13, 9, 5, 31}, {31, 17, 16, 9}, {1, 6, 9, 4},   {6, 1, 3, 7},
-      {20, 20, 7, 7},  {9, 30, 40, 10}, {3, 3, 2, 11},  {64, 48, 21, 16}, {5, 5, 1, 1},
+      {7, 5, 19, 13}, {13, 9, 5, 31},  {31, 17, 16, 9}, {1, 6, 9, 4},     {6, 1, 3, 7},
+      {20, 20, 7, 7}, {9, 30, 40, 10}, {3, 3, 2, 11},   {64, 48, 21, 16}, {5, 5, 1, 1},
   };
   uint32_t draw = 0;
   for (const Case& c : cases) {
@@ -111,9 +112,10 @@ TEST(StretchExports, SizesAndDepthsAgainstTheScalarStatement) {
         const bool enlarged = c.dw > c.sw || c.dh > c.sh;
         if (v.stretch == &OrgStretchBlt2 && !enlarged) continue;
         Random random(kvrn::test::seed_for(++draw));
-        SCOPED_TRACE(std::string(v.name) + ": " + std::to_string(c.sw) + "x" + std::to_string(c.sh) +
-                     " at " + std::to_string(bits) + " bits -> " + std::to_string(c.dw) + "x" +
-                     std::to_string(c.dh) + ", " + kvrn::test::draw_trace(random));
+        SCOPED_TRACE(std::string(v.name) + ": " + std::to_string(c.sw) + "x" +
+                     std::to_string(c.sh) + " at " + std::to_string(bits) + " bits -> " +
+                     std::to_string(c.dw) + "x" + std::to_string(c.dh) + ", " +
+                     kvrn::test::draw_trace(random));
         Surface src(c.sw, c.sh, bits), dest(c.dw, c.dh);
         kvrn::test::fill_random(src, random);
         const std::vector<uint32_t> before = kvrn::test::as_32bit(src);
@@ -155,8 +157,7 @@ TEST(PreBlur, StrengthAndLimits) {
     kvrn::test::fill_random(src, random);
     const std::vector<uint32_t> before = values_of(src);
     ASSERT_EQ(OrgStretchBlt(dest.dc(), c.dw, c.dh, src.dc(), c.sw, c.sh), 1);
-    const std::vector<uint32_t> seen =
-        c.blurred ? blurred(before, c.sw, c.sh, c.strength) : before;
+    const std::vector<uint32_t> seen = c.blurred ? blurred(before, c.sw, c.sh, c.strength) : before;
     EXPECT_EQ(values_of(src), seen);
     if (c.blurred) {
       EXPECT_NE(seen, before);
