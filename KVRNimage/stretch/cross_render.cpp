@@ -291,20 +291,15 @@ void CrossRenderer::draw_span(const SourceRows& source, const RowState& state, P
     r.v_near = near_up ? state.v.minus : state.v.plus;
     const bool reduced_x = horizontal_.c != 0.0f;
     const bool reduced_y = vertical_.c != 0.0f;
-    // Groups start at fast_begin; the table's arrays are aligned for whole
-    // groups from the chunk's first column, so the start is rounded up.
-    const int first =
-        t.begin + (t.fast_begin - t.begin + Lanes::count - 1) / Lanes::count * Lanes::count;
-    if (first < t.fast_end) {
-      slow(t.fast_begin, first);
-      if (reduced_x && reduced_y)
-        fast_done = draw_groups<true, true>(t, r, first, t.fast_end, row);
-      else if (reduced_x)
-        fast_done = draw_groups<true, false>(t, r, first, t.fast_end, row);
-      else if (reduced_y)
-        fast_done = draw_groups<false, true>(t, r, first, t.fast_end, row);
-      else
-        fast_done = draw_groups<false, false>(t, r, first, t.fast_end, row);
+    const int first = t.fast_begin;
+    if (reduced_x && reduced_y) {
+      fast_done = draw_groups<true, true>(t, r, first, t.fast_end, row);
+    } else if (reduced_x) {
+      fast_done = draw_groups<true, false>(t, r, first, t.fast_end, row);
+    } else if (reduced_y) {
+      fast_done = draw_groups<false, true>(t, r, first, t.fast_end, row);
+    } else {
+      fast_done = draw_groups<false, false>(t, r, first, t.fast_end, row);
     }
   }
 #endif
