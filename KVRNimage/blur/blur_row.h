@@ -32,10 +32,6 @@ class RowSequence {
   Weights weights_;
 };
 
-// The same, one pixel at a time by the rule alone, for columns [begin, end).
-void blur_row_plain(PXDATA* out, const RowInputs& in, int width, int begin, int end,
-                    Weights weights);
-
 // n / 40000 for each n in [0, 10200000], computed the way the vector path
 // divides; exposed so that a test can check the whole range.
 void divide_by_weight_scale(const int32_t* numerators, int32_t* quotients, size_t count);
