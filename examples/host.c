@@ -20,16 +20,51 @@ typedef union {
 
 typedef int (*VersionFn)(void);
 typedef void (*FillFn)(PXDATA*, int, int, int, int, int, unsigned long);
-typedef void (*BlurFn)(PXDATA*, int, int, float);
-typedef int (*StretchFn)(HDC, int, int, HDC, int, int);
-
 typedef void (*Export)(void);
+
+/* Calls `function` with `count` 32-bit arguments and returns its EAX, with
+ * the stack pointer `shift` bytes (0, 4, 8 or 12) below the 16-byte boundary
+ * at the call: hosts built by other compilers keep only 4-byte alignment, and
+ * the DLL's SSE code must work all the same. */
+uint32_t call_shifted(Export function, const uint32_t* arguments, int count, int shift);
+__asm__(
+    ".text\n"
+    "_call_shifted:\n"
+    "  pushl %ebp\n"
+    "  movl %esp, %ebp\n"
+    "  pushl %esi\n"
+    "  pushl %edi\n"
+    "  movl 16(%ebp), %ecx\n"  /* count */
+    "  leal 0(,%ecx,4), %eax\n"
+    "  subl %eax, %esp\n"
+    "  andl $-16, %esp\n"      /* room for the arguments, aligned */
+    "  subl 20(%ebp), %esp\n"  /* then shifted */
+    "  movl 12(%ebp), %esi\n"
+    "  movl %esp, %edi\n"
+    "  cld\n"
+    "  rep movsl\n"            /* the arguments, the first one lowest */
+    "  call *8(%ebp)\n"
+    "  leal -8(%ebp), %esp\n"
+    "  popl %edi\n"
+    "  popl %esi\n"
+    "  popl %ebp\n"
+    "  ret\n");
+
+static const int shifts[4] = {0, 4, 8, 12};
+
+static uint32_t word_of_pointer(const void* pointer) { return (uint32_t)(uintptr_t)pointer; }
+
+static uint32_t word_of_float(float value) {
+  uint32_t word;
+  memcpy(&word, &value, sizeof word);
+  return word;
+}
 
 static int failures = 0;
 static int missing = 0;
 
 static void check(const char* what, uint32_t got, uint32_t expected) {
-  printf("  %-44s 0x%08lX", what, (unsigned long)got);
+  printf("  %-48s 0x%08lX", what, (unsigned long)got);
   if (got == expected) {
     printf("\n");
   } else {
@@ -65,17 +100,20 @@ static void fill(HMODULE dll) {
 }
 
 static void blur(HMODULE dll) {
-  BlurFn blur = (BlurFn)find(dll, "?BokashiBitmap@@YAXPATPXDATA@@HHM@Z");
+  Export blur = find(dll, "?BokashiBitmap@@YAXPATPXDATA@@HHM@Z");
   if (!blur) return;
   static const uint32_t input[9] = {0, 40, 80, 120, 160, 200, 240, 16, 32};
   static const uint32_t expected[9] = {22, 62, 82, 111, 125, 153, 213, 86, 46};
-  PXDATA pixels[9];
-  for (int i = 0; i < 9; ++i) pixels[i].value = grey(input[i], 0x7F);
-  blur(pixels, 3, 3, 0.5f);
-  for (int i = 0; i < 9; ++i) {
-    char what[64];
-    snprintf(what, sizeof what, "blur 3 x 3 at 0.5, pixel %d", i);
-    check(what, pixels[i].value, grey(expected[i], 0x7F));
+  for (int s = 0; s < 4; ++s) {
+    PXDATA pixels[9];
+    for (int i = 0; i < 9; ++i) pixels[i].value = grey(input[i], 0x7F);
+    const uint32_t arguments[4] = {word_of_pointer(pixels), 3, 3, word_of_float(0.5f)};
+    call_shifted(blur, arguments, 4, shifts[s]);
+    for (int i = 0; i < 9; ++i) {
+      char what[64];
+      snprintf(what, sizeof what, "blur 3 x 3 at 0.5, stack -%d, pixel %d", shifts[s], i);
+      check(what, pixels[i].value, grey(expected[i], 0x7F));
+    }
   }
 }
 
@@ -119,24 +157,28 @@ static void free_section(Section* section) {
 
 static void stretch(HMODULE dll) {
   /* An exact 2:1 reduction between sections, blue bytes only. */
-  StretchFn stretch = (StretchFn)find(dll, "?OrgStretchBlt@@YAHPAUHDC__@@HH0HH@Z");
+  Export stretch = find(dll, "?OrgStretchBlt@@YAHPAUHDC__@@HH0HH@Z");
   if (!stretch) return;
-  Section source = {0}, dest = {0};
-  if (make_section(&source, 4, 4) && make_section(&dest, 2, 2)) {
-    for (int i = 0; i < 16; ++i) source.pixels[i] = 10u * (uint32_t)(i + 1);
-    GdiFlush();
-    int result = stretch(dest.dc, 2, 2, source.dc, 4, 4);
-    GdiFlush();
-    check("stretch 4 x 4 to 2 x 2, result", (uint32_t)result, 1);
-    static const uint32_t expected[4] = {38, 58, 118, 138};
-    for (int i = 0; i < 4; ++i) {
+  static const uint32_t expected[4] = {38, 58, 118, 138};
+  for (int s = 0; s < 4; ++s) {
+    Section source = {0}, dest = {0};
+    if (make_section(&source, 4, 4) && make_section(&dest, 2, 2)) {
+      for (int i = 0; i < 16; ++i) source.pixels[i] = 10u * (uint32_t)(i + 1);
+      GdiFlush();
+      const uint32_t arguments[6] = {word_of_pointer(dest.dc), 2, 2, word_of_pointer(source.dc),
+                                     4, 4};
       char what[64];
-      snprintf(what, sizeof what, "stretch 4 x 4 to 2 x 2, pixel %d", i);
-      check(what, dest.pixels[i], expected[i]);
+      snprintf(what, sizeof what, "stretch 4 x 4 to 2 x 2, stack -%d, result", shifts[s]);
+      check(what, call_shifted(stretch, arguments, 6, shifts[s]), 1);
+      GdiFlush();
+      for (int i = 0; i < 4; ++i) {
+        snprintf(what, sizeof what, "stretch 4 x 4 to 2 x 2, stack -%d, pixel %d", shifts[s], i);
+        check(what, dest.pixels[i], expected[i]);
+      }
     }
+    free_section(&dest);
+    free_section(&source);
   }
-  free_section(&dest);
-  free_section(&source);
 }
 
 /* The DLL's entry routine sees threads start and end; nothing changes. */

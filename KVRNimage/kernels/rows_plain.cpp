@@ -1,16 +1,146 @@
-// Row functions of the plain rule.
+// Row functions of the plain rule: r_k = (p_k * L + c_k * (100 - L)) / 100.
+//
+// Vector form (SSE2, AVX2): the pixel bytes are widened to 16-bit lanes; one
+// multiply by L and one add of the colour share give the numerator (at most
+// 25500, so no lane wraps), and the division by 100 is the exact multiply-high
+// of blend_rules.h followed by a shift of 6. The pack back to bytes never
+// saturates. Lane 3 is multiplied by 100 with no share, which gives byte 3
+// back unchanged for an in-place blend; a blend into another run multiplies
+// it by 0 and takes byte 3 from the destination instead.
 #include "KVRNimage/kernels/rows.h"
 #include "KVRNimage/kernels/rows_scalar.h"
 
+#if defined(__SSE2__)
+#include "KVRNimage/kernels/simd.h"
+#endif
+
 namespace kvrn::kernels {
 
+namespace {
+
+#if defined(__SSE2__)
+using namespace simd;
+
+template <class V>
+struct PlainVectors {
+  V weights;  // L, L, L and 100 or 0 for byte 3, in each pixel's four 16-bit lanes
+  V shares;   // c_0 * (100 - L), c_1 * (100 - L), c_2 * (100 - L), 0
+  V magic;
+
+  PlainVectors(const PlainBlend& blend, bool keep_byte_3)
+      : weights(splat64<V>(uint64_t(blend.level) * 0x0000000100010001u |
+                           uint64_t(keep_byte_3 ? max_level : 0) << 48)),
+        shares(splat64<V>(uint64_t(blend.colour_share[0]) |
+                          uint64_t(blend.colour_share[1]) << 16 |
+                          uint64_t(blend.colour_share[2]) << 32)),
+        magic(splat32<V>(divide_by_100_magic * 0x00010001u)) {}
+};
+
+// Pixels 0-1 of each 128-bit half take shares_low, pixels 2-3 shares_high.
+template <class V>
+V plain_pixels(V pixels, const PlainVectors<V>& k, V shares_low, V shares_high) {
+  const V zero = zero_like(pixels);
+  V low = add16(mullo16(unpacklo8(pixels, zero), k.weights), shares_low);
+  V high = add16(mullo16(unpackhi8(pixels, zero), k.weights), shares_high);
+  low = srli16<divide_by_100_shift - 16>(mulhi_u16(low, k.magic));
+  high = srli16<divide_by_100_shift - 16>(mulhi_u16(high, k.magic));
+  return packus16(low, high);
+}
+
+template <class V>
+size_t plain_run_vectors(PXDATA* dest, const PXDATA* src, size_t count, const PlainBlend& blend) {
+  constexpr size_t n = lanes<V>;
+  if (dest == src) {
+    const PlainVectors<V> k(blend, true);
+    return each_vector<n>(count, [&](size_t i) {
+      store(dest + i, plain_pixels(load<V>(src + i), k, k.shares, k.shares));
+    });
+  }
+  const PlainVectors<V> k(blend, false);
+  const V byte_3 = splat32<V>(0xFF000000u);
+  return each_vector<n>(count, [&](size_t i) {
+    const V blended = plain_pixels(load<V>(src + i), k, k.shares, k.shares);
+    store(dest + i, or_(blended, and_(load<V>(dest + i), byte_3)));
+  });
+}
+
+// The colour shares of each pixel by its mask: the marked colour's or the
+// other's. Both colours share L, so only the shares differ.
+template <class V>
+struct ShareSelection {
+  V marked, other;  // other: marked ^ unmarked
+  ShareSelection(const PlainVectors<V>& k, const PlainBlend& unmarked)
+      : marked(k.shares), other(xor_(k.shares, PlainVectors<V>(unmarked, true).shares)) {}
+  void select(V is_unmarked, V& low, V& high) const {
+    low = xor_(marked, and_(unpacklo32(is_unmarked, is_unmarked), other));
+    high = xor_(marked, and_(unpackhi32(is_unmarked, is_unmarked), other));
+  }
+};
+
+template <class V>
+size_t plain_masked_vectors(PXDATA* row, const PXDATA* mask, size_t count,
+                            const PlainBlend& marked, const PlainBlend& unmarked,
+                            bool fill_unmarked) {
+  constexpr size_t n = lanes<V>;
+  const PlainVectors<V> k(marked, true);
+  const V byte_2 = splat32<V>(0x00FF0000u);
+  const auto unmarked_lanes = [&](size_t i) {
+    const V m = load<V>(mask + i);
+    return cmpeq32(and_(m, byte_2), zero_like(m));
+  };
+  if (fill_unmarked) {
+    const ShareSelection<V> shares(k, unmarked);
+    return each_vector<n>(count, [&](size_t i) {
+      V low, high;
+      shares.select(unmarked_lanes(i), low, high);
+      store(row + i, plain_pixels(load<V>(row + i), k, low, high));
+    });
+  }
+  return each_vector<n>(count, [&](size_t i) {
+    const V is_unmarked = unmarked_lanes(i);
+    const int unmarked_bits = movemask32(is_unmarked);
+    if (unmarked_bits == (1 << n) - 1) return;
+    const V blended = plain_pixels(load<V>(row + i), k, k.shares, k.shares);
+    if (unmarked_bits == 0) store(row + i, blended);
+    else store_unless(row + i, blended, is_unmarked, unmarked_bits);
+  });
+}
+
+size_t plain_run_fast(PXDATA* dest, const PXDATA* src, size_t count, const PlainBlend& blend) {
+  return widest_first(count, [&]<class V>(size_t first, size_t left) {
+    return plain_run_vectors<V>(dest + first, src + first, left, blend);
+  });
+}
+
+size_t plain_masked_fast(PXDATA* row, const PXDATA* mask, size_t count, const PlainBlend& marked,
+                         const PlainBlend& unmarked, bool fill_unmarked) {
+  return widest_first(count, [&]<class V>(size_t first, size_t left) {
+    return plain_masked_vectors<V>(row + first, mask + first, left, marked, unmarked,
+                                   fill_unmarked);
+  });
+}
+
+#else
+
+size_t plain_run_fast(PXDATA*, const PXDATA*, size_t, const PlainBlend&) { return 0; }
+size_t plain_masked_fast(PXDATA*, const PXDATA*, size_t, const PlainBlend&, const PlainBlend&,
+                         bool) {
+  return 0;
+}
+
+#endif
+
+}  // namespace
+
 void plain_run(PXDATA* dest, const PXDATA* src, size_t count, const PlainBlend& blend) {
-  scalar_run(dest, src, count, blend);
+  const size_t done = plain_run_fast(dest, src, count, blend);
+  scalar_run(dest + done, src + done, count - done, blend);
 }
 
 void plain_masked_row(PXDATA* row, const PXDATA* mask, size_t count, const PlainBlend& marked,
                       const PlainBlend& unmarked, bool fill_unmarked) {
-  scalar_masked_row(row, mask, count, marked, unmarked, fill_unmarked);
+  const size_t done = plain_masked_fast(row, mask, count, marked, unmarked, fill_unmarked);
+  scalar_masked_row(row + done, mask + done, count - done, marked, unmarked, fill_unmarked);
 }
 
 }  // namespace kvrn::kernels

@@ -4,7 +4,18 @@
 #pragma once
 
 #if defined(_WIN32)
+// GDI, USER and KERNEL32 only, and no macros min and max in place of
+// std::min and std::max.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
+// The old pointer qualifiers are empty macros there; here they are names.
+#undef near
+#undef far
 #else
 #include "KVRNimage/platform/soft/win32_api.h"
 #endif

@@ -17,7 +17,7 @@ namespace {
 std::vector<Job> all_jobs() {
   std::vector<Job> jobs;
   jobs.push_back({"GetKVRNimage_version", [] { return Outcome{uint32_t(GetKVRNimage_version())}; }});
-  for (auto family : {kernel_jobs}) std::ranges::move(family(), std::back_inserter(jobs));
+  for (auto family : {kernel_jobs, blur_jobs}) std::ranges::move(family(), std::back_inserter(jobs));
   return jobs;
 }
 

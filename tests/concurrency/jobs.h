@@ -20,5 +20,6 @@ struct Job {
 
 // The jobs of each export family, a few seeds each.
 std::vector<Job> kernel_jobs();
+std::vector<Job> blur_jobs();
 
 }  // namespace kvrn::test

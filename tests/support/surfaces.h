@@ -18,7 +18,7 @@ class Surface {
   // A section of width x height at `bits` per pixel (32, 24 or 16), bottom-up
   // unless `top_down`, selected into a new memory device context.
   Surface(int width, int height, int bits = 32, bool top_down = false)
-      : width_(width), height_(height), bits_(bits) {
+      : width_(width), height_(height), bits_(bits), top_down_(top_down) {
     dc_ = CreateCompatibleDC(nullptr);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -42,6 +42,7 @@ class Surface {
   HBITMAP bitmap() const { return bitmap_; }
   int width() const { return width_; }
   int height() const { return height_; }
+  int bits() const { return bits_; }
   bool valid() const { return dc_ && bitmap_ && memory_; }
 
   // Bytes from one row of pixel memory to the next: rows are padded to 4 bytes.
@@ -54,12 +55,20 @@ class Surface {
   // A 32-bit section's pixels: row `row` in memory order, column `x`.
   PXDATA* pixels() { return reinterpret_cast<PXDATA*>(memory()); }
   uint32_t& at(int x, int row) { return pixels()[static_cast<size_t>(row) * width_ + x].value; }
+  // A 32-bit section's pixel at (x, y) of the picture, y = 0 the top row.
+  uint32_t& pixel(int x, int y) { return at(x, top_down_ ? y : height_ - 1 - y); }
+  // The bytes of pixel (x, y) of the picture at any depth.
+  unsigned char* pixel_bytes(int x, int y) {
+    const int row = top_down_ ? y : height_ - 1 - y;
+    return memory() + static_cast<size_t>(row) * row_bytes() + static_cast<size_t>(x) * bits_ / 8;
+  }
   void fill(uint32_t value) {
     for (int i = 0; i < width_ * height_; ++i) pixels()[i].value = value;
   }
 
  private:
   int width_, height_, bits_;
+  bool top_down_;
   HDC dc_ = nullptr;
   HBITMAP bitmap_ = nullptr;
   HGDIOBJ previous_ = nullptr;

@@ -2,6 +2,7 @@
 #include <array>
 #include <atomic>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "KVRNimage/platform/soft/instrument.h"
@@ -15,6 +16,7 @@ struct ThreadState {
   // Remaining calls before the failing one, per operation (1: the next call).
   std::map<Op, std::vector<int>> countdowns;
   std::vector<std::pair<Op, int64_t>> failing_first_args;
+  std::map<int, int> system_metrics;
 };
 
 ThreadState& thread_state() {
@@ -101,6 +103,9 @@ void clear_failures() {
   thread_state().failing_first_args.clear();
 }
 
+void set_system_metric(int index, int value) { thread_state().system_metrics[index] = value; }
+void clear_system_metrics() { thread_state().system_metrics.clear(); }
+
 LiveObjects live_objects() {
   return {live_counts[0].load(), live_counts[1].load(), live_counts[2].load(),
           live_counts[3].load()};
@@ -122,6 +127,13 @@ bool begin_call(Op op, std::initializer_list<int64_t> args) {
     });
   }
   return fails;
+}
+
+std::optional<int> system_metric(int index) {
+  const auto& metrics = thread_state().system_metrics;
+  auto found = metrics.find(index);
+  if (found == metrics.end()) return std::nullopt;
+  return found->second;
 }
 
 void count_created(Kind kind) { ++live_counts[static_cast<size_t>(kind)]; }

@@ -87,6 +87,12 @@ void fail_calls_with_first_arg(Op op, int64_t value);
 // Forgets every failure this thread asked for.
 void clear_failures();
 
+// Makes GetSystemMetrics(index) give `value` on this thread, such as a
+// scroll-bar size other than the default 17 (SM_CXVSCROLL, SM_CYHSCROLL).
+void set_system_metric(int index, int value);
+// Gives every metric this thread set its default again.
+void clear_system_metrics();
+
 struct LiveObjects {
   int device_contexts = 0;
   int bitmaps = 0;

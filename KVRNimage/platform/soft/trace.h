@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 
 #include "KVRNimage/platform/soft/instrument.h"
 
@@ -13,6 +14,9 @@ namespace kvrn::soft::detail {
 // Records the call on this thread's recorder, if any, and returns true when
 // the call must fail.
 bool begin_call(Op op, std::initializer_list<int64_t> args);
+
+// The metric a test set on this thread, if any.
+std::optional<int> system_metric(int index);
 
 enum class Kind { DeviceContext, Bitmap, Brush, GlobalBlock };
 void count_created(Kind kind);

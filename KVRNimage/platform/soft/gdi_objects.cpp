@@ -1,0 +1,202 @@
+// Device contexts, bitmaps and brushes: making, selecting, describing and
+// deleting them. All device contexts are memory device contexts; bitmaps are
+// DIB sections of 16 (5-5-5), 24 or 32 bits per pixel, or compatible bitmaps
+// of the depth of a device context's bitmap.
+#include <cstring>
+#include <limits>
+
+#include "KVRNimage/platform/soft/objects.h"
+#include "KVRNimage/platform/soft/trace.h"
+#include "KVRNimage/platform/soft/win32_api.h"
+
+using kvrn::soft::Bitmap;
+using kvrn::soft::Brush;
+using kvrn::soft::DeviceContext;
+using kvrn::soft::handle_of;
+using kvrn::soft::Objects;
+using kvrn::soft::Op;
+using kvrn::soft::detail::begin_call;
+using kvrn::soft::detail::count_created;
+using kvrn::soft::detail::count_released;
+using kvrn::soft::detail::Kind;
+
+namespace {
+
+constexpr DWORD dib_pal_colors = 1;
+
+bool section_depth(WORD bits) { return bits == 16 || bits == 24 || bits == 32; }
+
+HBITMAP add_bitmap(std::shared_ptr<Bitmap> bitmap) {
+  if (!kvrn::soft::allocate_pixels(*bitmap)) return nullptr;
+  Objects& objects = Objects::instance();
+  std::lock_guard lock(objects.lock());
+  count_created(Kind::Bitmap);
+  return kvrn::soft::as_handle<HBITMAP>(objects.add(std::move(bitmap)));
+}
+
+}  // namespace
+
+HDC CreateCompatibleDC(HDC dc) {
+  if (begin_call(Op::CreateCompatibleDC, {})) return nullptr;
+  Objects& objects = Objects::instance();
+  std::lock_guard lock(objects.lock());
+  if (dc && !objects.find<DeviceContext>(handle_of(dc))) return nullptr;
+  auto context = std::make_shared<DeviceContext>();
+  context->bitmap_handle = objects.stock_bitmap();
+  context->bitmap = objects.find<Bitmap>(context->bitmap_handle);
+  count_created(Kind::DeviceContext);
+  return kvrn::soft::as_handle<HDC>(objects.add(std::move(context)));
+}
+
+BOOL DeleteDC(HDC dc) {
+  if (begin_call(Op::DeleteDC, {})) return FALSE;
+  Objects& objects = Objects::instance();
+  std::lock_guard lock(objects.lock());
+  auto context = objects.find<DeviceContext>(handle_of(dc));
+  if (!context) return FALSE;
+  // The bitmap it held is free to be selected elsewhere or deleted.
+  if (!context->bitmap->stock) context->bitmap->selected_in = 0;
+  objects.remove(handle_of(dc));
+  count_released(Kind::DeviceContext);
+  return TRUE;
+}
+
+HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
+                         DWORD) {
+  const BITMAPINFOHEADER header = info ? info->bmiHeader : BITMAPINFOHEADER{};
+  if (bits) *bits = nullptr;
+  if (begin_call(Op::CreateDIBSection,
+                 {header.biWidth, header.biHeight, header.biBitCount, static_cast<int64_t>(usage)}))
+    return nullptr;
+  // Sections over file mappings are not provided.
+  if (!info || header.biSize < sizeof(BITMAPINFOHEADER) || section) return nullptr;
+  if (header.biWidth <= 0 || header.biHeight == 0 ||
+      header.biHeight == std::numeric_limits<LONG>::min())
+    return nullptr;
+  if (!section_depth(header.biBitCount) || header.biCompression != BI_RGB) return nullptr;
+  if (usage != DIB_RGB_COLORS && usage != dib_pal_colors) return nullptr;
+
+  auto bitmap = std::make_shared<Bitmap>();
+  bitmap->width = header.biWidth;
+  bitmap->height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+  bitmap->bits = header.biBitCount;
+  bitmap->section = true;
+  bitmap->top_down = header.biHeight < 0;
+  bitmap->stride = kvrn::soft::row_bytes(bitmap->width, bitmap->bits, 4);
+  void* memory = nullptr;
+  HBITMAP handle = nullptr;
+  {
+    auto* raw = bitmap.get();
+    handle = add_bitmap(std::move(bitmap));
+    if (handle) memory = raw->memory.get();
+  }
+  if (bits) *bits = memory;
+  return handle;
+}
+
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
+  if (begin_call(Op::CreateCompatibleBitmap, {width, height})) return nullptr;
+  if (width < 0 || height < 0) return nullptr;
+  int bits = 32;  // the screen's depth
+  if (dc) {
+    Objects& objects = Objects::instance();
+    std::lock_guard lock(objects.lock());
+    auto context = objects.find<DeviceContext>(handle_of(dc));
+    if (!context) return nullptr;
+    bits = context->bitmap->bits;
+  }
+  // An empty size gives a 1 x 1 monochrome bitmap, as on the platform.
+  if (width == 0 || height == 0) width = height = bits = 1;
+  auto bitmap = std::make_shared<Bitmap>();
+  bitmap->width = width;
+  bitmap->height = height;
+  bitmap->bits = bits;
+  bitmap->top_down = true;
+  bitmap->stride = kvrn::soft::row_bytes(width, bits, 2);
+  return add_bitmap(std::move(bitmap));
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+  if (begin_call(Op::SelectObject, {})) return nullptr;
+  Objects& objects = Objects::instance();
+  std::lock_guard lock(objects.lock());
+  auto context = objects.find<DeviceContext>(handle_of(dc));
+  auto bitmap = objects.find<Bitmap>(handle_of(object));
+  if (!context || !bitmap) return nullptr;
+  // A bitmap is selected into one device context at a time.
+  if (!bitmap->stock && bitmap->selected_in != 0 && bitmap->selected_in != handle_of(dc))
+    return nullptr;
+  const auto previous = context->bitmap_handle;
+  if (!context->bitmap->stock) context->bitmap->selected_in = 0;
+  if (!bitmap->stock) bitmap->selected_in = handle_of(dc);
+  context->bitmap = std::move(bitmap);
+  context->bitmap_handle = handle_of(object);
+  return kvrn::soft::as_handle<HGDIOBJ>(previous);
+}
+
+HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
+  if (begin_call(Op::GetCurrentObject, {static_cast<int64_t>(type)})) return nullptr;
+  if (type != OBJ_BITMAP) return nullptr;
+  Objects& objects = Objects::instance();
+  std::lock_guard lock(objects.lock());
+  auto context = objects.find<DeviceContext>(handle_of(dc));
+  return context ? kvrn::soft::as_handle<HGDIOBJ>(context->bitmap_handle) : nullptr;
+}
+
+int GetObjectA(HANDLE object, int size, LPVOID out) {
+  if (begin_call(Op::GetObjectA, {size})) return 0;
+  Objects& objects = Objects::instance();
+  std::lock_guard lock(objects.lock());
+  auto bitmap = objects.find<Bitmap>(handle_of(object));
+  if (!bitmap) return 0;
+  constexpr int needed = sizeof(BITMAP);
+  if (!out) return needed;
+  // A buffer too small for the whole record gets nothing, as on the platform.
+  if (size < needed) return 0;
+  BITMAP description{};
+  description.bmType = 0;
+  description.bmWidth = bitmap->width;
+  description.bmHeight = bitmap->height;
+  description.bmWidthBytes = static_cast<LONG>(bitmap->stride);
+  description.bmPlanes = 1;
+  description.bmBitsPixel = static_cast<WORD>(bitmap->bits);
+  description.bmBits = bitmap->section ? bitmap->memory.get() : nullptr;
+  std::memcpy(out, &description, needed);
+  return needed;
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+  if (begin_call(Op::DeleteObject, {})) return FALSE;
+  Objects& objects = Objects::instance();
+  std::lock_guard lock(objects.lock());
+  const auto handle = handle_of(object);
+  if (auto bitmap = objects.find<Bitmap>(handle)) {
+    if (bitmap->stock) return TRUE;  // stock objects are never deleted
+    // A bitmap selected into a device context cannot be deleted.
+    if (bitmap->selected_in != 0) return FALSE;
+    objects.remove(handle);
+    count_released(Kind::Bitmap);
+    return TRUE;
+  }
+  if (objects.find<Brush>(handle)) {
+    objects.remove(handle);
+    count_released(Kind::Brush);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+HBRUSH CreateSolidBrush(COLORREF color) {
+  if (begin_call(Op::CreateSolidBrush, {static_cast<int64_t>(color)})) return nullptr;
+  auto brush = std::make_shared<Brush>();
+  brush->color = color;
+  Objects& objects = Objects::instance();
+  std::lock_guard lock(objects.lock());
+  count_created(Kind::Brush);
+  return kvrn::soft::as_handle<HBRUSH>(objects.add(std::move(brush)));
+}
+
+BOOL GdiFlush() {
+  if (begin_call(Op::GdiFlush, {})) return FALSE;
+  return TRUE;  // drawing is never batched
+}

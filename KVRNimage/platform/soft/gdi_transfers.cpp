@@ -1,0 +1,349 @@
+// Pixel transfers between the bitmaps selected into device contexts and to
+// and from the caller's scan-line buffers, and the rectangle fill. Each
+// operation finds its objects under the table's lock, then works on the
+// pixels under the bitmaps' own locks, so that transfers on different
+// bitmaps run side by side.
+#include <algorithm>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "KVRNimage/platform/soft/objects.h"
+#include "KVRNimage/platform/soft/trace.h"
+#include "KVRNimage/platform/soft/win32_api.h"
+
+using kvrn::soft::Bitmap;
+using kvrn::soft::Block;
+using kvrn::soft::Brush;
+using kvrn::soft::DeviceContext;
+using kvrn::soft::handle_of;
+using kvrn::soft::Objects;
+using kvrn::soft::Op;
+using kvrn::soft::PixelView;
+using kvrn::soft::detail::begin_call;
+
+namespace {
+
+constexpr int black_on_white = 1;
+constexpr DWORD dib_pal_colors = 1;
+
+std::shared_ptr<Bitmap> bitmap_in(HDC dc) {
+  Objects& objects = Objects::instance();
+  std::lock_guard lock(objects.lock());
+  auto context = objects.find<DeviceContext>(handle_of(dc));
+  return context ? context->bitmap : nullptr;
+}
+
+// Holds the pixel locks of one or two bitmaps, taken without deadlock.
+class PixelsLock {
+ public:
+  PixelsLock(Bitmap& a, Bitmap& b) : first_(a.pixels_lock, std::defer_lock) {
+    if (&a == &b) {
+      first_.lock();
+    } else {
+      second_ = std::unique_lock(b.pixels_lock, std::defer_lock);
+      std::lock(first_, second_);
+    }
+  }
+
+ private:
+  std::unique_lock<std::mutex> first_;
+  std::unique_lock<std::mutex> second_;
+};
+
+// One axis of a transfer clipped to both surfaces: `count` pixels from
+// `dest` on in the destination and from `src` on in the source.
+struct Span {
+  int64_t dest, src, count;
+};
+
+Span clip_span(int64_t dest, int64_t src, int64_t count, int dest_size, int src_size) {
+  const int64_t skip = std::max({int64_t{0}, -dest, -src});
+  dest += skip;
+  src += skip;
+  count = std::min({count - skip, dest_size - dest, src_size - src});
+  return {dest, src, std::max(count, int64_t{0})};
+}
+
+// A negative extent names the block that ends where the positive one begins.
+void normalise(int64_t& position, int64_t& extent) {
+  if (extent < 0) {
+    position += extent;
+    extent = -extent;
+  }
+}
+
+// One destination pixel of a stretch along one axis and the source pixels
+// it is made of, each with its share of the destination pixel.
+struct Tap {
+  int src;
+  int64_t weight;
+};
+struct Sample {
+  int dest;
+  std::vector<Tap> taps;
+};
+
+// The destination pixels of one axis that lie inside the destination, each
+// with its source pixels inside the source: the one under its centre, or,
+// for an area average, every source pixel it covers, weighted by the length
+// covered in units of 1 / dest_count of a source pixel.
+std::vector<Sample> stretch_axis(int64_t dest, int64_t dest_extent, int dest_size, int64_t src,
+                                 int64_t src_extent, int src_size, bool area) {
+  const bool mirrored = (dest_extent < 0) != (src_extent < 0);
+  normalise(dest, dest_extent);
+  normalise(src, src_extent);
+  std::vector<Sample> samples;
+  for (int64_t i = std::max(int64_t{0}, -dest); i < dest_extent && dest + i < dest_size; ++i) {
+    const int64_t j = mirrored ? dest_extent - 1 - i : i;
+    Sample sample{static_cast<int>(dest + i), {}};
+    if (area) {
+      const int64_t begin = j * src_extent, end = (j + 1) * src_extent;
+      for (int64_t k = begin / dest_extent; k * dest_extent < end; ++k) {
+        const int64_t covered =
+            std::min(end, (k + 1) * dest_extent) - std::max(begin, k * dest_extent);
+        if (src + k >= 0 && src + k < src_size && covered > 0)
+          sample.taps.push_back({static_cast<int>(src + k), covered});
+      }
+    } else {
+      const int64_t k = (2 * j + 1) * src_extent / (2 * dest_extent);
+      if (src + k >= 0 && src + k < src_size) sample.taps.push_back({static_cast<int>(src + k), 1});
+    }
+    if (!sample.taps.empty()) samples.push_back(std::move(sample));
+  }
+  return samples;
+}
+
+// The weighted mean of the source pixels of one destination pixel, each
+// channel rounded to nearest; the reserved byte is 0.
+uint32_t area_mean(const PixelView& src, const Sample& column, const Sample& row) {
+  int64_t sums[3] = {0, 0, 0};
+  int64_t total = 0;
+  for (const Tap& ty : row.taps) {
+    for (const Tap& tx : column.taps) {
+      const uint32_t pixel = kvrn::soft::read_pixel(src, tx.src, ty.src);
+      const int64_t weight = tx.weight * ty.weight;
+      for (int c = 0; c < 3; ++c) sums[c] += weight * ((pixel >> (8 * c)) & 0xFF);
+      total += weight;
+    }
+  }
+  uint32_t result = 0;
+  for (int c = 0; c < 3; ++c) result |= static_cast<uint32_t>((sums[c] + total / 2) / total) << (8 * c);
+  return result;
+}
+
+struct ScanHeader {
+  int width;
+  int height;  // the header's, signed
+  int bits;
+};
+
+// The header of a scan-line transfer, when it describes rows the platform
+// converts: 16, 24 or 32 bits per pixel, uncompressed.
+bool read_header(const BITMAPINFO* info, UINT usage, ScanHeader& header) {
+  if (!info || (usage != DIB_RGB_COLORS && usage != dib_pal_colors)) return false;
+  const BITMAPINFOHEADER& h = info->bmiHeader;
+  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biWidth <= 0 || h.biHeight == 0 ||
+      h.biCompression != BI_RGB)
+    return false;
+  if (h.biBitCount != 16 && h.biBitCount != 24 && h.biBitCount != 32) return false;
+  header = {h.biWidth, h.biHeight, h.biBitCount};
+  return true;
+}
+
+// Where scan lines start .. start + lines - 1 of a transfer lie: the lines
+// that exist in the bitmap, as a block of the bitmap's rows (from the top),
+// and the caller's buffer as a view whose row 0 is the block's top row.
+struct ScanLines {
+  Block block;
+  PixelView buffer;
+};
+
+std::optional<ScanLines> scan_lines(const Bitmap& bitmap, const ScanHeader& header, UINT start,
+                                    UINT lines, void* bits) {
+  const auto height = static_cast<int64_t>(bitmap.height);
+  if (start >= height || lines == 0) return std::nullopt;
+  const int count = static_cast<int>(std::min<int64_t>(lines, height - start));
+  const bool top_down = header.height < 0;
+  // Positive heights count scan lines from the bottom row up.
+  const int top = top_down ? static_cast<int>(start) : static_cast<int>(height - start - count);
+  const int width = std::min(header.width, bitmap.width);
+  const auto stride = kvrn::soft::row_bytes(header.width, header.bits, 4);
+  return ScanLines{{0, top, width, count},
+                   kvrn::soft::view_of(bits, header.width, count, header.bits, stride, top_down)};
+}
+
+int64_t header_arg(const BITMAPINFO* info, LONG BITMAPINFOHEADER::*field) {
+  return info ? info->bmiHeader.*field : 0;
+}
+
+}  // namespace
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
+  if (begin_call(Op::BitBlt, {x, y, width, height, srcX, srcY, static_cast<int64_t>(rop)}))
+    return FALSE;
+  if (rop != SRCCOPY) return FALSE;  // the only raster operation provided
+  auto to = bitmap_in(dest);
+  auto from = bitmap_in(src);
+  if (!to || !from) return FALSE;
+  int64_t dx = x, dy = y, w = width, h = height, sx = srcX, sy = srcY;
+  // A negative extent moves both blocks, which keep their orientation.
+  if (w < 0) sx += w;
+  if (h < 0) sy += h;
+  normalise(dx, w);
+  normalise(dy, h);
+  const Span across = clip_span(dx, sx, w, to->width, from->width);
+  const Span down = clip_span(dy, sy, h, to->height, from->height);
+  if (across.count == 0 || down.count == 0) return TRUE;
+  PixelsLock lock(*from, *to);
+  kvrn::soft::copy_block(from->view(),
+                         {static_cast<int>(across.src), static_cast<int>(down.src),
+                          static_cast<int>(across.count), static_cast<int>(down.count)},
+                         to->view(), static_cast<int>(across.dest), static_cast<int>(down.dest));
+  return TRUE;
+}
+
+int SetStretchBltMode(HDC dc, int mode) {
+  if (begin_call(Op::SetStretchBltMode, {mode})) return 0;
+  if (mode < black_on_white || mode > HALFTONE) return 0;
+  Objects& objects = Objects::instance();
+  std::lock_guard lock(objects.lock());
+  auto context = objects.find<DeviceContext>(handle_of(dc));
+  if (!context) return 0;
+  return std::exchange(context->stretch_mode, mode);
+}
+
+BOOL SetBrushOrgEx(HDC dc, int x, int y, LPPOINT previous) {
+  if (begin_call(Op::SetBrushOrgEx, {x, y})) return FALSE;
+  Objects& objects = Objects::instance();
+  std::lock_guard lock(objects.lock());
+  auto context = objects.find<DeviceContext>(handle_of(dc));
+  if (!context) return FALSE;
+  if (previous) *previous = context->brush_origin;
+  context->brush_origin = {x, y};
+  return TRUE;
+}
+
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY,
+                int srcWidth, int srcHeight, DWORD rop) {
+  if (begin_call(Op::StretchBlt, {x, y, width, height, srcX, srcY, srcWidth, srcHeight,
+                                  static_cast<int64_t>(rop)}))
+    return FALSE;
+  if (rop != SRCCOPY) return FALSE;
+  int mode = 0;
+  std::shared_ptr<Bitmap> to, from;
+  {
+    Objects& objects = Objects::instance();
+    std::lock_guard lock(objects.lock());
+    auto dest_context = objects.find<DeviceContext>(handle_of(dest));
+    auto src_context = objects.find<DeviceContext>(handle_of(src));
+    if (!dest_context || !src_context) return FALSE;
+    mode = dest_context->stretch_mode;
+    to = dest_context->bitmap;
+    from = src_context->bitmap;
+  }
+  if (width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0) return TRUE;
+  // HALFTONE averages the source area under each destination pixel; the
+  // other modes take the source pixel under its centre.
+  const bool area = mode == HALFTONE;
+  const auto columns = stretch_axis(x, width, to->width, srcX, srcWidth, from->width, area);
+  const auto rows = stretch_axis(y, height, to->height, srcY, srcHeight, from->height, area);
+  if (columns.empty() || rows.empty()) return TRUE;
+
+  PixelsLock lock(*from, *to);
+  PixelView source = from->view();
+  std::vector<uint8_t> snapshot;  // a stretch onto its own source reads the pixels as they were
+  if (from == to) {
+    snapshot.assign(from->memory.get(), from->memory.get() + from->stride * from->height);
+    source = kvrn::soft::view_of(snapshot.data(), from->width, from->height, from->bits,
+                                 from->stride, from->top_down);
+  }
+  const PixelView target = to->view();
+  for (const Sample& row : rows) {
+    for (const Sample& column : columns) {
+      const uint32_t pixel = area ? area_mean(source, column, row)
+                                  : kvrn::soft::read_pixel(source, column.taps[0].src,
+                                                           row.taps[0].src);
+      kvrn::soft::write_pixel(target, column.dest, row.dest, pixel);
+    }
+  }
+  return TRUE;
+}
+
+int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info,
+              UINT usage) {
+  if (begin_call(Op::GetDIBits,
+                 {static_cast<int64_t>(start), static_cast<int64_t>(lines),
+                  header_arg(info, &BITMAPINFOHEADER::biWidth),
+                  header_arg(info, &BITMAPINFOHEADER::biHeight), info ? info->bmiHeader.biBitCount : 0,
+                  static_cast<int64_t>(usage)}))
+    return 0;
+  std::shared_ptr<Bitmap> from;
+  {
+    Objects& objects = Objects::instance();
+    std::lock_guard lock(objects.lock());
+    if (!objects.find<DeviceContext>(handle_of(dc))) return 0;
+    from = objects.find<Bitmap>(handle_of(bitmap));
+  }
+  ScanHeader header{};
+  if (!from || !bits || !read_header(info, usage, header)) return 0;
+  const auto transfer = scan_lines(*from, header, start, lines, bits);
+  if (!transfer) return 0;
+  std::lock_guard lock(from->pixels_lock);
+  kvrn::soft::copy_block(from->view(), transfer->block, transfer->buffer, 0, 0);
+  return transfer->block.height;
+}
+
+int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits,
+              const BITMAPINFO* info, UINT usage) {
+  if (begin_call(Op::SetDIBits,
+                 {static_cast<int64_t>(start), static_cast<int64_t>(lines),
+                  header_arg(info, &BITMAPINFOHEADER::biWidth),
+                  header_arg(info, &BITMAPINFOHEADER::biHeight), info ? info->bmiHeader.biBitCount : 0,
+                  static_cast<int64_t>(usage)}))
+    return 0;
+  std::shared_ptr<Bitmap> to;
+  {
+    Objects& objects = Objects::instance();
+    std::lock_guard lock(objects.lock());
+    // The device context is optional here, as on the platform.
+    if (dc && !objects.find<DeviceContext>(handle_of(dc))) return 0;
+    to = objects.find<Bitmap>(handle_of(bitmap));
+  }
+  ScanHeader header{};
+  if (!to || !bits || !read_header(info, usage, header)) return 0;
+  // The buffer is only read.
+  const auto transfer = scan_lines(*to, header, start, lines, const_cast<void*>(bits));
+  if (!transfer) return 0;
+  std::lock_guard lock(to->pixels_lock);
+  const Block& block = transfer->block;
+  kvrn::soft::copy_block(transfer->buffer, {0, 0, block.width, block.height}, to->view(), block.x,
+                         block.y);
+  return block.height;
+}
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+  int64_t color = -1;
+  {
+    Objects& objects = Objects::instance();
+    std::lock_guard lock(objects.lock());
+    if (auto found = objects.find<Brush>(handle_of(brush))) color = found->color;
+  }
+  const RECT area = rect ? *rect : RECT{};
+  if (begin_call(Op::FillRect, {area.left, area.top, area.right, area.bottom, color})) return 0;
+  auto to = bitmap_in(dc);
+  if (!to || !rect || color < 0) return 0;
+  // The right and bottom edges are not filled.
+  const int64_t left = std::max<int64_t>(area.left, 0), top = std::max<int64_t>(area.top, 0);
+  const int64_t right = std::min<int64_t>(area.right, to->width);
+  const int64_t bottom = std::min<int64_t>(area.bottom, to->height);
+  if (left < right && top < bottom) {
+    std::lock_guard lock(to->pixels_lock);
+    kvrn::soft::fill_block(to->view(),
+                           {static_cast<int>(left), static_cast<int>(top),
+                            static_cast<int>(right - left), static_cast<int>(bottom - top)},
+                           kvrn::soft::pixel_of_colorref(static_cast<COLORREF>(color)));
+  }
+  return 1;
+}

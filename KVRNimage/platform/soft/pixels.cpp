@@ -1,0 +1,137 @@
+#include "KVRNimage/platform/soft/pixels.h"
+
+#include <cstring>
+#include <vector>
+
+namespace kvrn::soft {
+namespace {
+
+// A 5-bit channel widened to 8 bits so that 0 stays 0 and 31 becomes 255.
+constexpr uint32_t widen5(uint32_t v) { return (v << 3) | (v >> 2); }
+
+// Monochrome pixels: a set bit is the background colour (white), a clear one
+// the text colour (black), the memory device context's defaults; a colour
+// becomes a set bit only when it is the background colour.
+constexpr uint32_t mono_white = 0x00FFFFFF;
+
+uint32_t read_at(const uint8_t* row, int x, int bits) {
+  switch (bits) {
+    case 32: {
+      uint32_t value;
+      std::memcpy(&value, row + 4 * static_cast<size_t>(x), 4);
+      return value;
+    }
+    case 24: {
+      const uint8_t* p = row + 3 * static_cast<size_t>(x);
+      return p[0] | (p[1] << 8) | (uint32_t{p[2]} << 16);
+    }
+    case 16: {
+      const uint8_t* p = row + 2 * static_cast<size_t>(x);
+      uint32_t v = p[0] | (p[1] << 8);
+      return widen5(v & 31) | (widen5((v >> 5) & 31) << 8) | (widen5((v >> 10) & 31) << 16);
+    }
+    default:
+      return (row[x >> 3] >> (7 - (x & 7))) & 1 ? mono_white : 0;
+  }
+}
+
+void write_at(uint8_t* row, int x, int bits, uint32_t value) {
+  switch (bits) {
+    case 32:
+      std::memcpy(row + 4 * static_cast<size_t>(x), &value, 4);
+      break;
+    case 24: {
+      uint8_t* p = row + 3 * static_cast<size_t>(x);
+      p[0] = static_cast<uint8_t>(value);
+      p[1] = static_cast<uint8_t>(value >> 8);
+      p[2] = static_cast<uint8_t>(value >> 16);
+      break;
+    }
+    case 16: {
+      uint32_t b = (value >> 3) & 31, g = (value >> 11) & 31, r = (value >> 19) & 31;
+      uint32_t v = b | (g << 5) | (r << 10);
+      uint8_t* p = row + 2 * static_cast<size_t>(x);
+      p[0] = static_cast<uint8_t>(v);
+      p[1] = static_cast<uint8_t>(v >> 8);
+      break;
+    }
+    default: {
+      uint8_t mask = static_cast<uint8_t>(0x80 >> (x & 7));
+      if ((value & mono_white) == mono_white) {
+        row[x >> 3] |= mask;
+      } else {
+        row[x >> 3] &= static_cast<uint8_t>(~mask);
+      }
+    }
+  }
+}
+
+bool same_memory(const PixelView& a, const PixelView& b) {
+  return a.origin == b.origin && a.pitch == b.pitch;
+}
+
+}  // namespace
+
+size_t row_bytes(int width, int bits, int alignment) {
+  size_t bits_per_row = static_cast<size_t>(width) * static_cast<size_t>(bits);
+  size_t align_bits = static_cast<size_t>(alignment) * 8;
+  return (bits_per_row + align_bits - 1) / align_bits * static_cast<size_t>(alignment);
+}
+
+PixelView view_of(void* memory, int width, int height, int bits, size_t stride, bool top_down) {
+  auto* bytes = static_cast<uint8_t*>(memory);
+  auto pitch = static_cast<ptrdiff_t>(stride);
+  if (top_down || height == 0) return {bytes, pitch, width, height, bits};
+  return {bytes + (height - 1) * pitch, -pitch, width, height, bits};
+}
+
+uint32_t pixel_of_colorref(uint32_t color) {
+  return ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
+}
+
+uint32_t read_pixel(const PixelView& view, int x, int y) { return read_at(view.row(y), x, view.bits); }
+
+void write_pixel(const PixelView& view, int x, int y, uint32_t value) {
+  write_at(view.row(y), x, view.bits, value);
+}
+
+void copy_block(const PixelView& src, Block block, const PixelView& dest, int x, int y) {
+  if (block.width <= 0 || block.height <= 0) return;
+  // Rows go in the order that never overwrites a source row before it is read.
+  const bool upward = same_memory(src, dest) && y > block.y;
+  if (src.bits == dest.bits && src.bits % 8 == 0) {
+    const size_t bytes = static_cast<size_t>(block.width) * static_cast<size_t>(src.bits / 8);
+    const size_t src_offset = static_cast<size_t>(block.x) * static_cast<size_t>(src.bits / 8);
+    const size_t dest_offset = static_cast<size_t>(x) * static_cast<size_t>(dest.bits / 8);
+    for (int i = 0; i < block.height; ++i) {
+      int r = upward ? block.height - 1 - i : i;
+      std::memmove(dest.row(y + r) + dest_offset, src.row(block.y + r) + src_offset, bytes);
+    }
+    return;
+  }
+  // Different depths are different memory; only monochrome onto itself
+  // needs a row in between.
+  std::vector<uint32_t> line(static_cast<size_t>(block.width));
+  for (int i = 0; i < block.height; ++i) {
+    int r = upward ? block.height - 1 - i : i;
+    const uint8_t* from = src.row(block.y + r);
+    for (int c = 0; c < block.width; ++c) line[c] = read_at(from, block.x + c, src.bits);
+    uint32_t reserved_mask = src.bits == 32 ? 0xFFFFFFFF : 0x00FFFFFF;
+    uint8_t* to = dest.row(y + r);
+    for (int c = 0; c < block.width; ++c) write_at(to, x + c, dest.bits, line[c] & reserved_mask);
+  }
+}
+
+void fill_block(const PixelView& dest, Block block, uint32_t value) {
+  for (int r = block.y; r < block.y + block.height; ++r) {
+    uint8_t* row = dest.row(r);
+    if (dest.bits == 32) {
+      auto* words = reinterpret_cast<uint32_t*>(row) + block.x;
+      for (int c = 0; c < block.width; ++c) words[c] = value;
+    } else {
+      for (int c = block.x; c < block.x + block.width; ++c) write_at(row, c, dest.bits, value);
+    }
+  }
+}
+
+}  // namespace kvrn::soft

@@ -1,0 +1,63 @@
+// Whole rows of the cross-and-corner kernel at speed. Per-column positions
+// and weights are computed once per chunk of columns, per-row ones once per
+// row; the pixels of a row whose taps need no clamping are computed several
+// at a time with SIMD, one lane per destination pixel and the same sequence
+// of single-precision operations in every lane as in SampleCrossKernel, which
+// computes the rest. Terms whose weight is 0 for every pixel of the call (the
+// outer taps of an axis that is not reduced) are left out: adding the +0 they
+// contribute to a non-negative sum changes no bit.
+#pragma once
+
+#include <cstdint>
+
+#include "KVRNimage/stretch/cross_kernel.h"
+
+namespace kvrn::stretch {
+
+// Destination columns per chunk of column tables; the tables live on the
+// stack (about 64 KiB), and rows of up to this width reuse them for every row.
+inline constexpr int kColumnChunk = 2048;
+
+// Per destination column, for the columns [begin, end) of one chunk.
+struct ColumnTable {
+  int begin = 0;
+  int end = 0;
+  // The columns whose taps rx - 2 .. rx + 2 all lie inside the source.
+  int fast_begin = 0;
+  int fast_end = 0;
+  alignas(32) int32_t centre[kColumnChunk];          // rx
+  alignas(32) int32_t near_column[kColumnChunk];     // rx - 1 or rx + 1, on the near side
+  alignas(32) int32_t distant_column[kColumnChunk];  // the horizontal distant tap's column
+  alignas(32) float minus[kColumnChunk];
+  alignas(32) float middle[kColumnChunk];
+  alignas(32) float plus[kColumnChunk];
+  alignas(32) float distant[kColumnChunk];
+  alignas(32) float total[kColumnChunk];  // the four weights above, summed in term order
+};
+
+class CrossRenderer {
+ public:
+  CrossRenderer(int srcWidth, int srcHeight, int destWidth, float scaleX, float scaleY);
+
+  // Destination rows 0 .. destHeight - 1, row y at dest + y * destWidth.
+  void draw(const SourceRows& source, int destHeight, PXDATA* dest);
+  // Destination row y alone, into `row` (destWidth pixels).
+  void draw_row(const SourceRows& source, int y, PXDATA* row);
+
+ private:
+  struct RowState;
+  void prepare_columns(int begin);
+  RowState row_state(const SourceRows& source, int y) const;
+  void draw_span(const SourceRows& source, const RowState& state, PXDATA* row) const;
+
+  int src_width_;
+  int src_height_;
+  int dest_width_;
+  float scale_x_;
+  float scale_y_;
+  AxisProfile horizontal_;
+  AxisProfile vertical_;
+  ColumnTable columns_;
+};
+
+}  // namespace kvrn::stretch

@@ -1,0 +1,116 @@
+// OrgStretchBlt2: reductions by the platform's halftone stretch; otherwise the
+// cross-and-corner kernel over a band of five source scan lines fetched from
+// a source of any depth, which is only read.
+#include <cstddef>
+#include <cstring>
+
+#include "KVRNimage/frame/KVRNimage.h"
+#include "KVRNimage/stretch/cross_render.h"
+#include "KVRNimage/stretch/surfaces.h"
+
+namespace kvrn::stretch {
+namespace {
+
+constexpr int kBandLines = 5;
+
+// Five scan lines of the source in movable global memory: slot i holds scan
+// line centre - 2 + i. Freed when it goes out of scope.
+class RowBand {
+ public:
+  RowBand(int width, int height)
+      : width_(width), height_(height), header_(bottom_up_32bit_header(width, height)) {}
+  RowBand(const RowBand&) = delete;
+  RowBand& operator=(const RowBand&) = delete;
+  ~RowBand() {
+    if (block_) GlobalFree(block_);
+  }
+
+  bool allocate() {
+    block_ = GlobalAlloc(GHND, static_cast<SIZE_T>(width_) * kBandLines * sizeof(PXDATA));
+    if (!block_) return false;
+    slots_ = static_cast<PXDATA*>(GlobalLock(block_));
+    return slots_ != nullptr;
+  }
+  // Scan lines 0 to 4 of `bitmap`, or those of them that exist.
+  bool fetch_first(HDC srcDC, HGDIOBJ bitmap) {
+    dc_ = srcDC;
+    bitmap_ = static_cast<HBITMAP>(bitmap);
+    centre_ = 2;
+    return GetDIBits(dc_, bitmap_, 0, kBandLines, slots_, &header_, DIB_RGB_COLORS) != 0;
+  }
+  // Brings scan line ry into slot 2 where the kernel needs it to be there.
+  bool move_to(int ry) {
+    if (ry == centre_ || (ry <= 2 && centre_ == 2) || (ry >= height_ - 2 && centre_ == height_ - 2)) {
+      return true;
+    }
+    const int n = ry - centre_;
+    bool fetched;
+    if (n > 4) {
+      fetched = fetch(ry - 2, kBandLines, 0);
+    } else {
+      std::memmove(slot(0), slot(n), static_cast<size_t>(kBandLines - n) * width_ * sizeof(PXDATA));
+      fetched = fetch(centre_ + 3, n, kBandLines - n);
+    }
+    centre_ = ry;
+    return fetched;
+  }
+  SourceRows rows() const { return {slots_, centre_ - 2, width_}; }
+
+ private:
+  PXDATA* slot(int i) { return slots_ + static_cast<std::ptrdiff_t>(i) * width_; }
+  // Scan lines first .. first + count - 1 into slots from `into` on, less
+  // those past the source's last line; no fetch when none of them exists.
+  bool fetch(int first, int count, int into) {
+    const int lines = first + count <= height_ ? count : height_ - first;
+    if (lines <= 0) return true;
+    return GetDIBits(dc_, bitmap_, static_cast<UINT>(first), static_cast<UINT>(lines), slot(into),
+                     &header_, DIB_RGB_COLORS) != 0;
+  }
+
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  int width_;
+  int height_;
+  BITMAPINFO header_;
+  HGLOBAL block_ = nullptr;
+  PXDATA* slots_ = nullptr;
+  int centre_ = 2;
+};
+
+}  // namespace
+}  // namespace kvrn::stretch
+
+int OrgStretchBlt2(HDC destDC, int destWidth, int destHeight, HDC srcDC, int srcWidth,
+                   int srcHeight) {
+  using namespace kvrn::stretch;
+  if (srcWidth == destWidth && srcHeight == destHeight) {
+    BitBlt(destDC, 0, 0, destWidth, destHeight, srcDC, 0, 0, SRCCOPY);
+    return 1;
+  }
+  if (destWidth <= srcWidth && destHeight <= srcHeight) {
+    SetStretchBltMode(destDC, HALFTONE);
+    SetBrushOrgEx(destDC, 0, 0, nullptr);
+    StretchBlt(destDC, 0, 0, destWidth, destHeight, srcDC, 0, 0, srcWidth, srcHeight, SRCCOPY);
+    return 1;
+  }
+  if (srcWidth < 1 || srcHeight < 1) return 0;
+
+  RowBand band(srcWidth, srcHeight);
+  if (!band.allocate()) return 0;
+  const float scaleX = static_cast<float>(srcWidth) / static_cast<float>(destWidth);
+  const float scaleY = static_cast<float>(srcHeight) / static_cast<float>(destHeight);
+  const SelectedBitmaps bitmaps = select_bitmaps(srcDC, destDC);
+  if (!bitmaps.source.described || !holds_32bit_pixels(bitmaps.dest, destWidth, destHeight)) {
+    return 0;
+  }
+  auto* dest = static_cast<PXDATA*>(bitmaps.dest.info.bmBits);
+  CrossRenderer renderer(srcWidth, srcHeight, destWidth, scaleX, scaleY);
+  if (!band.fetch_first(srcDC, bitmaps.source.handle)) return 0;
+
+  GdiFlush();
+  for (int y = 0; y < destHeight; ++y) {
+    if (!band.move_to(axis_sample(y, scaleY, srcHeight).index)) return 0;
+    renderer.draw_row(band.rows(), y, dest + static_cast<std::ptrdiff_t>(y) * destWidth);
+  }
+  return 1;
+}

@@ -1,0 +1,30 @@
+// What both stretch exports need to know of the two device contexts' bitmaps.
+#pragma once
+
+#include "KVRNimage/platform/platform.h"
+
+namespace kvrn::stretch {
+
+// The bitmap selected into a device context, and its description.
+struct SelectedBitmap {
+  HGDIOBJ handle = nullptr;
+  BITMAP info{};
+  bool described = false;
+};
+
+struct SelectedBitmaps {
+  SelectedBitmap source;
+  SelectedBitmap dest;
+};
+
+// Takes the bitmap selected into each context, source first, then reads both
+// descriptions, source first.
+SelectedBitmaps select_bitmaps(HDC srcDC, HDC destDC);
+
+// A 32-bit bitmap with addressable pixel memory of at least width x height.
+bool holds_32bit_pixels(const SelectedBitmap& bitmap, int width, int height);
+
+// The header of every 32-bit transfer and section: bottom-up, width x height.
+BITMAPINFO bottom_up_32bit_header(int width, int height);
+
+}  // namespace kvrn::stretch

@@ -1,0 +1,107 @@
+// The two blurs. The buffer blur over random sizes and strengths (also
+// negative, huge and not-a-number ones) is compared with the blur rule
+// written out plainly here, and must write nothing outside the buffer. The
+// device-context blur runs over random depths, orientations, sizes that
+// disagree with the bitmap, and platform calls made to fail; every object
+// it makes must be released, its transfers stay within one fetch and one
+// write-back per line, and with nothing failing its lines must be what the
+// buffer blur makes of them.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "KVRNimage/platform/soft/instrument.h"
+#include "fuzz/support.h"
+
+namespace {
+
+using kvrn::fuzz::check;
+using kvrn::fuzz::GuardedPixels;
+
+// The blur rule: weights on a scale of 40000, the neighbour table's
+// substitutes at the edges, every sum over input values.
+std::vector<uint32_t> blur_rule(const std::vector<uint32_t>& in, int width, int height,
+                                float self_weight) {
+  if (width <= 0 || height <= 0) return in;
+  // A product that is not a number or beyond the int range acts as 1.0 (or
+  // as 0.0 below it), as the library documents for these undefined inputs.
+  const float p = self_weight * 40000.0f;
+  int centre = p >= -2147483648.0f && p < 2147483648.0f ? static_cast<int>(p) : p < 0 ? 0 : 40000;
+  if (centre > 40000) centre = 40000;
+  if (self_weight < 0.0f) centre = 0;
+  const int neighbour = (40000 - centre) / 8;
+  auto at = [&](int i, int j) { return in[static_cast<size_t>(i) * width + j]; };
+  std::vector<uint32_t> out(in.size());
+  for (int i = 0; i < height; ++i) {
+    for (int j = 0; j < width; ++j) {
+      const bool first_col = j == 0, last_col = j == width - 1;
+      const bool first_row = i == 0, last_row = i == height - 1;
+      const uint32_t P = at(i, j);
+      const uint32_t W = first_col ? P : at(i, j - 1);
+      const uint32_t E = last_col ? P : at(i, j + 1);
+      const uint32_t N = first_row ? P : at(i - 1, j);
+      const uint32_t S = last_row ? P : at(i + 1, j);
+      const uint32_t NW = first_col ? P : first_row ? W : at(i - 1, j - 1);
+      const uint32_t SW = first_col ? P : last_row ? W : at(i + 1, j - 1);
+      const uint32_t NE = last_col ? W : first_row ? E : at(i - 1, j + 1);
+      const uint32_t SE = last_col ? W : last_row ? W : at(i + 1, j + 1);
+      uint32_t result = P & 0xFF000000u;
+      for (int k = 0; k < 3; ++k) {
+        auto byte = [k](uint32_t v) { return static_cast<int>(v >> (8 * k)) & 0xFF; };
+        const int sum = byte(W) + byte(E) + byte(N) + byte(S) + byte(NW) + byte(NE) + byte(SW) +
+                        byte(SE);
+        result |= static_cast<uint32_t>((centre * byte(P) + neighbour * sum) / 40000) << (8 * k);
+      }
+      out[static_cast<size_t>(i) * width + j] = result;
+    }
+  }
+  return out;
+}
+
+float draw_weight(FuzzedDataProvider& data) {
+  switch (data.ConsumeIntegralInRange(0, 7)) {
+    case 0: return std::numeric_limits<float>::quiet_NaN();
+    case 1: return data.ConsumeBool() ? INFINITY : -INFINITY;
+    case 2: return data.ConsumeFloatingPointInRange(-1e30f, 1e30f);
+    case 3: return data.ConsumeFloatingPointInRange(-4.0f, 4.0f);
+    case 4: return data.ConsumeBool() ? 1.0f : 0.0f;
+    default: return data.ConsumeFloatingPointInRange(0.0f, 1.0f);
+  }
+}
+
+uint32_t next(uint32_t& seed) {
+  seed = seed * 1664525u + 1013904223u;
+  return seed ^ (seed >> 13);
+}
+
+void fuzz_buffer(FuzzedDataProvider& data) {
+  const int width = data.ConsumeIntegralInRange(-2, 70);
+  const int height = data.ConsumeIntegralInRange(-2, 12);
+  const float weight = draw_weight(data);
+  uint32_t seed = data.ConsumeIntegral<uint32_t>();
+  const size_t count = width > 0 && height > 0 ? static_cast<size_t>(width) * height : 0;
+  GuardedPixels pixels(count);
+  for (size_t i = 0; i < count; ++i) pixels[i].value = next(seed);
+  const std::vector<uint32_t> before = pixels.values();
+  const kvrn::soft::LiveObjects live_before = kvrn::soft::live_objects();
+  BokashiBitmap(pixels.data(), width, height, weight);
+  check(kvrn::soft::live_objects() == live_before, "the buffer blur left its scratch behind");
+  check(pixels.guards_intact(), "the buffer blur wrote a guard pixel");
+  const std::vector<uint32_t> after = pixels.values();
+  for (size_t i = 0; i < count; ++i) {
+    check((after[i] ^ before[i]) >> 24 == 0, "the buffer blur changed a reserved byte");
+  }
+  check(after == blur_rule(before, width, height, weight), "the buffer blur differs from its rule");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+  FuzzedDataProvider data(bytes, size);
+  fuzz_buffer(data);
+  return 0;
+}

@@ -1,0 +1,133 @@
+// Help, version, and every kind of bad input.
+#include <fstream>
+
+#include "tests/cli/fixture.h"
+
+namespace kvrn::test {
+namespace {
+
+TEST_F(Cli, HelpAndVersion) {
+  ToolRun version = tool({"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_NE(version.out.find("353"), std::string::npos) << version.out;
+
+  struct Help {
+    const char* command;
+    std::vector<const char*> words;
+  };
+  const Help helps[] = {
+      {"fill", {"--level", "--color", "--rect", "--mmx", "alpha"}},
+      {"mask", {"--level", "--marked", "--unmarked", "--mmx", "red"}},
+      {"fade", {"--color", "--frames", "--mode", "--step"}},
+      {"gallery", {"DIR", "index.html"}},
+  };
+  for (const Help& help : helps) {
+    SCOPED_TRACE(help.command);
+    ToolRun help_run = tool({help.command, "--help"});
+    EXPECT_EQ(help_run.exit_code, 0);
+    for (const char* word : help.words) {
+      EXPECT_NE(help_run.out.find(word), std::string::npos) << word;
+    }
+  }
+  ToolRun top = tool({"--help"});
+  EXPECT_EQ(top.exit_code, 0);
+  for (const Help& help : helps) EXPECT_NE(top.out.find(help.command), std::string::npos);
+}
+
+// Bad input: the message, the status, and nothing written (no output, no
+// temporary file), whatever the mistake.
+TEST_F(Cli, BadInputGivesOneLineAndStatusAndWritesNothing) {
+  Png good = random_png(4, 3, 71);
+  write_png(path("in.png"), good);
+  write_png(path("small.png"), random_png(2, 2, 72));
+  std::ofstream(path("text.png")) << "not a picture\n";
+  std::string bytes;
+  {
+    std::ifstream file(path("in.png"), std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(file), {});
+  }
+  std::ofstream(path("truncated.png"), std::ios::binary) << bytes.substr(0, bytes.size() - 20);
+  std::string damaged = bytes;
+  damaged[damaged.size() - 20] ^= 0x5A;  // inside the image data: its checksum no longer holds
+  std::ofstream(path("damaged.png"), std::ios::binary) << damaged;
+  Png huge{9000, 1, std::vector<uint8_t>(9000 * 4, 255), false};
+  write_png(path("huge.png"), huge);
+  fs::create_hard_link(path("in.png"), path("link.png"));
+  fs::create_symlink("in.png", path("symlink.png"));
+  std::vector<std::string> before = files();
+
+  struct Case {
+    std::vector<std::string> arguments;
+    int exit_code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"fill", "missing.png", "out.png", "--level", "5", "--color", "000000"}, 1,
+       "cannot read 'missing.png': No such file"},
+      {{"fill", "text.png", "out.png", "--level", "5", "--color", "000000"}, 1,
+       "'text.png' is not a PNG file"},
+      {{"fill", "truncated.png", "out.png", "--level", "5", "--color", "000000"}, 1,
+       "'truncated.png' is a damaged or truncated PNG file"},
+      {{"fill", "damaged.png", "out.png", "--level", "5", "--color", "000000"}, 1,
+       "'damaged.png' is a damaged or truncated PNG file"},
+      {{"fill", "huge.png", "out.png", "--level", "5", "--color", "000000"}, 1,
+       "'huge.png' is 9000x1 pixels, larger than the limit of 8192x8192"},
+      {{"mask", "in.png", "small.png", "out.png", "--level", "5", "--marked", "FF0000"}, 1,
+       "the mask 'small.png' is 2x2 pixels but the picture 'in.png' is 4x3"},
+      {{"fill", "in.png", "nofolder/out.png", "--level", "5", "--color", "000000"}, 1,
+       "cannot write 'nofolder/out.png': No such file or directory"},
+      {{"fill", "in.png", "out.png", "--level", "101", "--color", "000000"}, 2,
+       "--level: '101' is not a level"},
+      {{"fill", "in.png", "out.png", "--level", "-1", "--color", "000000"}, 2,
+       "--level: '-1' is not a level"},
+      {{"fill", "in.png", "out.png", "--level", "5", "--color", "12345G"}, 2,
+       "--color: '12345G' is not a colour; write RRGGBB"},
+      {{"fill", "in.png", "out.png", "--level", "5", "--color", "#FFF"}, 2,
+       "--color: '#FFF' is not a colour"},
+      {{"fill", "in.png", "out.png", "--level", "5", "--color", "000000", "--rect", "1,1,2"}, 2,
+       "--rect: '1,1,2' is not a rectangle"},
+      {{"fill", "in.png", "out.png", "--level", "5", "--color", "000000", "--rect", "3,0,2,1"}, 2,
+       "--rect: '3,0,2,1' does not lie inside the 4x3 picture"},
+      {{"fill", "in.png", "out.png", "--color", "000000"}, 2, "--level is required"},
+      {{"fill", "in.png", "out.png", "--level", "5", "--color", "000000", "--bogus"}, 2,
+       "--bogus"},
+      {{"fade", "in.png", "frames", "--color", "000000", "--frames", "0"}, 2,
+       "--frames: '0' is not a count"},
+      {{"fade", "in.png", "frames", "--color", "000000", "--frames", "2", "--mode", "sideways"}, 2,
+       "--mode: 'sideways' is not a mode"},
+      {{"fade", "in.png", "frames", "--color", "000000", "--frames", "2", "--step", "50"}, 2,
+       "--step: only --mode out takes it"},
+      {{"fill", "in.png", "in.png", "--level", "5", "--color", "000000"}, 2,
+       "the output 'in.png' is the input 'in.png'"},
+      {{"fill", "in.png", "./link.png", "--level", "5", "--color", "000000"}, 2, "is the input"},
+      {{"fill", "symlink.png", "in.png", "--level", "5", "--color", "000000"}, 2, "is the input"},
+      {{"mask", "small.png", "in.png", "out.png", "--level", "5", "--marked", "FF0000"}, 1,
+       "the mask"},
+      {{}, 2, "A subcommand is required"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    ToolRun result = tool(c.arguments);
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.find("kvrn: error: "), 0u) << result.err;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_EQ(files(), before);
+    ASSERT_EQ(bytes, std::string(std::istreambuf_iterator<char>(
+                         std::ifstream(path("in.png"), std::ios::binary).rdbuf()), {}));
+  }
+}
+
+// A failing command leaves an existing output as it was.
+TEST_F(Cli, ExistingOutputSurvivesAFailure) {
+  std::ofstream(path("text.png")) << "not a picture\n";
+  std::ofstream(path("out.png")) << "kept\n";
+  EXPECT_EQ(tool({"fill", "text.png", "out.png", "--level", "5", "--color", "000000"}).exit_code, 1);
+  std::ifstream kept(path("out.png"));
+  std::string text((std::istreambuf_iterator<char>(kept)), {});
+  EXPECT_EQ(text, "kept\n");
+}
+
+}  // namespace
+}  // namespace kvrn::test

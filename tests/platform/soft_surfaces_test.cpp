@@ -1,0 +1,257 @@
+// The software platform's own behaviour and its test instruments: handle
+// validation, live object counts, recording, failure injection, metrics,
+// compatible bitmaps, the stretch modes and use from many threads.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "KVRNimage/platform/soft/instrument.h"
+#include "tests/support/surfaces.h"
+
+namespace {
+
+using kvrn::soft::Call;
+using kvrn::soft::live_objects;
+using kvrn::soft::Op;
+using kvrn::test::Surface;
+using kvrn::test::Window;
+
+BITMAPINFO header32(int width, int height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
+class Instruments : public testing::Test {
+ protected:
+  void TearDown() override {
+    kvrn::soft::clear_failures();
+    kvrn::soft::clear_system_metrics();
+  }
+};
+
+// The kinds of handle an operation takes, as bits.
+enum Takes : unsigned { dc = 1, bitmap = 2, brush = 4, window = 8 };
+
+struct Operation {
+  const char* name;
+  unsigned takes;
+  std::function<bool(void*)> run;  // with the handle under test; true on success
+};
+
+// Every operation that takes a device context, bitmap, brush or window, with
+// the handle under test in one place and good objects elsewhere.
+std::vector<Operation> operations_on(HDC good_dc, HBITMAP good_bitmap, HBRUSH good_brush) {
+  static uint32_t buffer[16];
+  static BITMAPINFO info = header32(2, 2);
+  static const RECT rect{0, 0, 1, 1};
+  return {
+      {"CreateCompatibleDC", dc, [](void* h) {
+         HDC made = CreateCompatibleDC(static_cast<HDC>(h));
+         return made && DeleteDC(made);
+       }},
+      {"DeleteDC", dc, [](void* h) { return DeleteDC(static_cast<HDC>(h)) != 0; }},
+      {"CreateCompatibleBitmap", dc, [](void* h) {
+         HBITMAP made = CreateCompatibleBitmap(static_cast<HDC>(h), 2, 2);
+         return made && DeleteObject(made);
+       }},
+      {"SelectObject into", dc, [good_bitmap](void* h) {
+         return SelectObject(static_cast<HDC>(h), good_bitmap) != nullptr;
+       }},
+      {"SelectObject of", bitmap | brush, [good_dc](void* h) { return SelectObject(good_dc, h) != nullptr; }},
+      {"GetCurrentObject", dc,
+       [](void* h) { return GetCurrentObject(static_cast<HDC>(h), OBJ_BITMAP) != nullptr; }},
+      {"GetObjectA", bitmap, [](void* h) {
+         BITMAP description;
+         return GetObjectA(h, sizeof description, &description) != 0;
+       }},
+      {"DeleteObject", bitmap | brush, [](void* h) { return DeleteObject(h) != 0; }},
+      {"BitBlt to", dc, [good_dc](void* h) {
+         return BitBlt(static_cast<HDC>(h), 0, 0, 1, 1, good_dc, 0, 0, SRCCOPY) != 0;
+       }},
+      {"BitBlt from", dc, [good_dc](void* h) {
+         return BitBlt(good_dc, 0, 0, 1, 1, static_cast<HDC>(h), 0, 0, SRCCOPY) != 0;
+       }},
+      {"StretchBlt", dc, [good_dc](void* h) {
+         return StretchBlt(good_dc, 0, 0, 1, 1, static_cast<HDC>(h), 0, 0, 2, 2, SRCCOPY) != 0;
+       }},
+      {"SetStretchBltMode", dc,
+       [](void* h) { return SetStretchBltMode(static_cast<HDC>(h), HALFTONE) != 0; }},
+      {"SetBrushOrgEx", dc,
+       [](void* h) { return SetBrushOrgEx(static_cast<HDC>(h), 0, 0, nullptr) != 0; }},
+      {"GetDIBits from dc", dc, [good_bitmap](void* h) {
+         return GetDIBits(static_cast<HDC>(h), good_bitmap, 0, 1, buffer, &info, DIB_RGB_COLORS) != 0;
+       }},
+      {"GetDIBits of", bitmap, [good_dc](void* h) {
+         return GetDIBits(good_dc, static_cast<HBITMAP>(h), 0, 1, buffer, &info, DIB_RGB_COLORS) != 0;
+       }},
+      {"SetDIBits into", bitmap, [good_dc](void* h) {
+         return SetDIBits(good_dc, static_cast<HBITMAP>(h), 0, 1, buffer, &info, DIB_RGB_COLORS) != 0;
+       }},
+      {"FillRect in", dc, [good_brush](void* h) {
+         return FillRect(static_cast<HDC>(h), &rect, good_brush) != 0;
+       }},
+      {"FillRect with", brush, [good_dc](void* h) {
+         return FillRect(good_dc, &rect, static_cast<HBRUSH>(h)) != 0;
+       }},
+      {"GetClientRect", window, [](void* h) {
+         RECT r;
+         return GetClientRect(static_cast<HWND>(h), &r) != 0;
+       }},
+      {"GetWindowRect", window, [](void* h) {
+         RECT r;
+         return GetWindowRect(static_cast<HWND>(h), &r) != 0;
+       }},
+      {"ScreenToClient", window, [](void* h) {
+         POINT p{};
+         return ScreenToClient(static_cast<HWND>(h), &p) != 0;
+       }},
+      {"CreateWindowExA in", window, [](void* h) {
+         HWND made = CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 1, 1, static_cast<HWND>(h),
+                                     nullptr, nullptr, nullptr);
+         return made && DestroyWindow(made);
+       }},
+      {"DestroyWindow", window, [](void* h) { return DestroyWindow(static_cast<HWND>(h)) != 0; }},
+  };
+}
+
+TEST_F(Instruments, UnknownFreedAndWrongKindHandlesFail) {
+  Surface surface(2, 2);
+  HDC freed_dc = CreateCompatibleDC(nullptr);
+  DeleteDC(freed_dc);
+  HBITMAP freed_bitmap = CreateCompatibleBitmap(nullptr, 1, 1);
+  DeleteObject(freed_bitmap);
+  HBRUSH good_brush = CreateSolidBrush(0x123456);
+  Window good_window(0, 0, 10, 10);
+  int not_an_object = 0;
+  struct Handle {
+    const char* name;
+    unsigned kind;
+    void* value;
+  };
+  const Handle handles[] = {
+      {"freed dc", 0, freed_dc},          {"freed bitmap", 0, freed_bitmap},
+      {"null", 0, nullptr},               {"stack address", 0, &not_an_object},
+      {"dc", dc, surface.dc()},           {"bitmap", bitmap, surface.bitmap()},
+      {"brush", brush, good_brush},       {"window", window, good_window.get()},
+  };
+  for (const Operation& operation : operations_on(surface.dc(), surface.bitmap(), good_brush)) {
+    for (const Handle& handle : handles) {
+      if (operation.takes & handle.kind) continue;
+      // A null device context means the screen's for these.
+      if (!handle.value && (std::string(operation.name) == "CreateCompatibleDC" ||
+                            std::string(operation.name) == "CreateCompatibleBitmap"))
+        continue;
+      EXPECT_FALSE(operation.run(handle.value)) << operation.name << " with a " << handle.name;
+    }
+  }
+  EXPECT_EQ(GetCurrentObject(surface.dc(), OBJ_BITMAP), surface.bitmap()) << "still intact";
+  DeleteObject(good_brush);
+}
+
+TEST_F(Instruments, LiveCountsFollowCreationAndRelease) {
+  const auto before = live_objects();
+  HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO info = header32(3, 3);
+  void* bits = nullptr;
+  HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP compatible = CreateCompatibleBitmap(dc, 3, 3);
+  HBRUSH brush = CreateSolidBrush(0);
+  auto during = before;
+  during.device_contexts += 1;
+  during.bitmaps += 2;
+  during.brushes += 1;
+  EXPECT_EQ(live_objects(), during);
+
+  HGDIOBJ stock = SelectObject(dc, section);
+  EXPECT_TRUE(DeleteObject(stock)) << "the default bitmap is a stock object";
+  EXPECT_FALSE(DeleteObject(section));
+  EXPECT_EQ(live_objects(), during) << "neither failed nor stock deletions release anything";
+  EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_TRUE(DeleteObject(section));
+  EXPECT_TRUE(DeleteObject(compatible));
+  EXPECT_TRUE(DeleteObject(brush));
+  EXPECT_EQ(live_objects(), before);
+}
+
+TEST_F(Instruments, RecordsEachCallWithItsArguments) {
+  Surface src(4, 4), dest(4, 4);
+  HBRUSH brush = CreateSolidBrush(0x00102030);
+  BITMAPINFO info = header32(4, 4);
+  std::array<uint32_t, 16> buffer{};
+  POINT point{7, -3};
+  Window window(0, 0, 5, 5);
+  kvrn::soft::Recorder recorder;
+  const RECT rect{1, 2, 3, 4};
+  BitBlt(dest.dc(), 0, -20, 100, 80, src.dc(), 1, 2, SRCCOPY);
+  FillRect(dest.dc(), &rect, brush);
+  FillRect(dest.dc(), &rect, nullptr);
+  GetDIBits(src.dc(), src.bitmap(), 2, 3, buffer.data(), &info, DIB_RGB_COLORS);
+  ScreenToClient(window.get(), &point);
+  StretchBlt(dest.dc(), 0, 0, 2, 2, src.dc(), 0, 0, 4, 4, SRCCOPY);
+  GetSystemMetrics(SM_CYHSCROLL);
+  const std::vector<Call> expected = {
+      {Op::BitBlt, {0, -20, 100, 80, 1, 2, SRCCOPY}},
+      {Op::FillRect, {1, 2, 3, 4, 0x00102030}},
+      {Op::FillRect, {1, 2, 3, 4, -1}},
+      {Op::GetDIBits, {2, 3, 4, 4, 32, DIB_RGB_COLORS}},
+      {Op::ScreenToClient, {7, -3}},
+      {Op::StretchBlt, {0, 0, 2, 2, 0, 0, 4, 4, SRCCOPY}},
+      {Op::GetSystemMetrics, {SM_CYHSCROLL}},
+  };
+  ASSERT_EQ(recorder.calls().size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(recorder.calls()[i], expected[i]) << kvrn::soft::to_string(recorder.calls()[i]);
+  DeleteObject(brush);
+}
+
+TEST_F(Instruments, InjectedFailuresDoNothing) {
+  const auto before = live_objects();
+  kvrn::soft::fail_nth_call(Op::CreateDIBSection, 1);
+  BITMAPINFO info = header32(2, 2);
+  void* bits = &info;
+  EXPECT_EQ(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
+  EXPECT_EQ(bits, nullptr);
+  EXPECT_EQ(live_objects(), before);
+
+  Surface src(2, 2), dest(2, 2);
+  const auto with_surfaces = live_objects();
+  src.fill(0x11111111);
+  kvrn::soft::fail_nth_call(Op::BitBlt, 1);
+  EXPECT_FALSE(BitBlt(dest.dc(), 0, 0, 2, 2, src.dc(), 0, 0, SRCCOPY));
+  EXPECT_EQ(dest.pixel(0, 0), 0u);
+
+  kvrn::soft::fail_calls_with_first_arg(Op::GetDIBits, 1);
+  std::array<uint32_t, 2> line = {7, 7};
+  EXPECT_EQ(GetDIBits(src.dc(), src.bitmap(), 1, 1, line.data(), &info, DIB_RGB_COLORS), 0);
+  EXPECT_EQ(line[0], 7u);
+  EXPECT_EQ(GetDIBits(src.dc(), src.bitmap(), 0, 1, line.data(), &info, DIB_RGB_COLORS), 1);
+  EXPECT_EQ(line[0], 0x11111111u);
+
+  kvrn::soft::fail_nth_call(Op::CreateCompatibleDC, 1);
+  EXPECT_EQ(CreateCompatibleDC(nullptr), nullptr);
+  EXPECT_EQ(live_objects(), with_surfaces);
+}
+
+TEST_F(Instruments, ScrollBarMetricsCanBeSetPerThread) {
+  kvrn::soft::set_system_metric(SM_CXVSCROLL, 21);
+  EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 21);
+  EXPECT_EQ(GetSystemMetrics(SM_CYHSCROLL), 17);
+  int elsewhere = 0;
+  std::thread([&] { elsewhere = GetSystemMetrics(SM_CXVSCROLL); }).join();
+  EXPECT_EQ(elsewhere, 17);
+  kvrn::soft::clear_system_metrics();
+  EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 17);
+  EXPECT_EQ(GetSystemMetrics(0), 0) << "other metrics are not provided";
+}
+
+}  // namespace
