@@ -96,6 +96,20 @@ inline void store_unless(PXDATA* p, __m256i v, __m256i skip, int /*skip_bits*/) 
 
 namespace kvrn::kernels::simd {
 
+// Calls step(i) for the first pixel i of each whole vector of n pixels in
+// `count`, two vectors per turn so that their work overlaps; returns the
+// pixels covered.
+template <size_t n, class Step>
+size_t each_vector(size_t count, Step&& step) {
+  size_t i = 0;
+  for (; i + 2 * n <= count; i += 2 * n) {
+    step(i);
+    step(i + n);
+  }
+  for (; i + n <= count; i += n) step(i);
+  return i;
+}
+
 // Lets `vectors`, a generic lambda taking (first pixel, pixel count) and
 // returning how many whole vectors' worth of pixels it did, work at the widest
 // width first and then at 128 bits; returns the pixels done. The caller

@@ -28,9 +28,9 @@ AxisProfile MakeAxisProfile(float s);
 
 // The weights of one axis at one sample fraction.
 struct AxisWeights {
-  float minus;   // the neighbour one step back
-  float centre;  // the pixel under the sample point
-  float plus;    // the neighbour one step on
+  float minus;       // the neighbour one step back
+  float centre;      // the pixel under the sample point
+  float plus;        // the neighbour one step on
   float distant;     // the distant tap, two steps away on the near side
   int distant_step;  // -2 when the sample lies in the lower half of its pixel, else +2
 };
