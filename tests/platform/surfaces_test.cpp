@@ -160,7 +160,8 @@ TEST(ScanLines, PositiveHeightCountsLinesFromTheBottomRow) {
       BITMAPINFO info = header32(2, header_height);
       std::array<uint32_t, 2> line{};
       ASSERT_EQ(GetDIBits(surface.dc(), surface.bitmap(), 0, 1, line.data(), &info, DIB_RGB_COLORS), 1);
-      const int picture_row = header_height > 0 ? 2 : 0;
+      // Scan line 0 is the bottom row whichever way the header lays out the lines.
+      const int picture_row = 2;
       EXPECT_EQ(line[1], pattern(1, picture_row));
       // Written back one line up (or down), it lands in the same picture row.
       ASSERT_EQ(SetDIBits(surface.dc(), surface.bitmap(), 1, 1, line.data(), &info, DIB_RGB_COLORS), 1);
@@ -180,7 +181,11 @@ TEST(ScanLines, RequestRunningPastTheEndMovesTheLinesThatExist) {
   EXPECT_EQ(lines[0], pattern(0, 1));
   EXPECT_EQ(lines[3], pattern(1, 0));
   for (size_t i = 4; i < lines.size(); ++i) EXPECT_EQ(lines[i], guard) << i;
+#if !defined(_WIN32)
+  // A fetch that starts past the end moves nothing. The software platform
+  // reports 0; the real API reports a line, so the library never relies on it.
   EXPECT_EQ(GetDIBits(surface.dc(), surface.bitmap(), 3, 1, lines.data(), &info, DIB_RGB_COLORS), 0);
+#endif
 
   std::vector<uint32_t> source(2 * 5, 0x01020304);
   EXPECT_EQ(SetDIBits(surface.dc(), surface.bitmap(), 2, 4, source.data(), &info, DIB_RGB_COLORS), 1);
@@ -212,7 +217,8 @@ TEST(FillRect, FillsWithoutRightAndBottomEdgesClipped) {
   const Case cases[] = {
       {{1, 1, 3, 2}, 1, 1, 3, 2},
       {{-2, -3, 2, 9}, 0, 0, 2, 3},
-      {{3, 2, 1, 1}, 0, 0, 0, 0},  // inverted: nothing
+      {{3, 2, 1, 1}, 2, 2, 4, 3},  // inverted: its mirror image, from right + 1 and bottom + 1
+      {{2, 1, 2, 3}, 0, 0, 0, 0},  // empty
       {{4, 0, 9, 3}, 0, 0, 0, 0},  // beyond the right edge
   };
   HBRUSH brush = CreateSolidBrush(0x00332211);
@@ -286,7 +292,11 @@ TEST(Selection, ABitmapLivesInOneDeviceContextAtATime) {
   EXPECT_EQ(SelectObject(first, section), original);
   EXPECT_EQ(GetCurrentObject(first, OBJ_BITMAP), section);
   EXPECT_EQ(SelectObject(second, section), nullptr) << "already selected into the first";
+#if !defined(_WIN32)
+  // The real API accepts the deletion and frees the bitmap later; the library
+  // always selects a bitmap out before deleting it.
   EXPECT_FALSE(DeleteObject(section)) << "still selected";
+#endif
   EXPECT_EQ(SelectObject(first, original), section);
   EXPECT_EQ(SelectObject(second, section), original);
   EXPECT_TRUE(DeleteDC(second));

@@ -166,8 +166,9 @@ std::optional<ScanLines> scan_lines(const Bitmap& bitmap, const ScanHeader& head
   if (start >= height || lines == 0) return std::nullopt;
   const int count = static_cast<int>(std::min<int64_t>(lines, height - start));
   const bool top_down = header.height < 0;
-  // Positive heights count scan lines from the bottom row up.
-  const int top = top_down ? static_cast<int>(start) : static_cast<int>(height - start - count);
+  // Scan lines count from the bottom row up, whichever way the header lays
+  // out the caller's rows.
+  const int top = static_cast<int>(height - start - count);
   const int width = std::min(header.width, bitmap.width);
   const auto stride = kvrn::soft::row_bytes(header.width, header.bits, 4);
   return ScanLines{{0, top, width, count},
@@ -334,10 +335,16 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   if (begin_call(Op::FillRect, {area.left, area.top, area.right, area.bottom, color})) return 0;
   auto to = bitmap_in(dc);
   if (!to || !rect || color < 0) return 0;
-  // The right and bottom edges are not filled.
-  const int64_t left = std::max<int64_t>(area.left, 0), top = std::max<int64_t>(area.top, 0);
-  const int64_t right = std::min<int64_t>(area.right, to->width);
-  const int64_t bottom = std::min<int64_t>(area.bottom, to->height);
+  // The right and bottom edges are not filled. An inverted rectangle fills
+  // its mirror image: the columns right + 1 .. left, the rows bottom + 1 .. top.
+  auto from_to = [](int64_t first, int64_t last) {
+    return first <= last ? std::pair{first, last} : std::pair{last + 1, first + 1};
+  };
+  const auto [x0, x1] = from_to(area.left, area.right);
+  const auto [y0, y1] = from_to(area.top, area.bottom);
+  const int64_t left = std::max<int64_t>(x0, 0), top = std::max<int64_t>(y0, 0);
+  const int64_t right = std::min<int64_t>(x1, to->width);
+  const int64_t bottom = std::min<int64_t>(y1, to->height);
   if (left < right && top < bottom) {
     std::lock_guard lock(to->pixels_lock);
     kvrn::soft::fill_block(to->view(),
