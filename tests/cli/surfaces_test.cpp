@@ -1,10 +1,26 @@
-// stretch and background, which draw on device contexts and windows.
+// blur, stretch and background, which draw on device contexts and windows.
 #include <functional>
 
 #include "tests/cli/fixture.h"
 
 namespace kvrn::test {
 namespace {
+
+// The buffer blur on bottom-up rows and the device-context blur, whose
+// transfers are bottom-up, give the same picture; both keep alpha.
+TEST_F(Cli, BlurOfBufferAndOfDeviceContextMatchTheLibrary) {
+  Png picture = random_png(6, 5, 41);
+  write_png(path("in.png"), picture);
+  std::vector<PXDATA> expected = to_buffer(picture);
+  BokashiBitmap(expected.data(), 6, 5, 0.3f);
+  for (const char* variant : {"", "--dc"}) {
+    SCOPED_TRACE(variant);
+    std::vector<std::string> arguments{"blur", "in.png", "out.png", "--self", "0.3"};
+    if (*variant) arguments.push_back(variant);
+    expect_success(tool(arguments));
+    expect_same_picture(from_buffer(expected, 6, 5, true), output("out.png"));
+  }
+}
 
 TEST_F(Cli, StretchMatchesTheLibraryInBothVariants) {
   Png picture = random_png(9, 7, 51, false);
