@@ -288,6 +288,13 @@ TEST(Stretch, HalftoneAveragesTheCoveredArea) {
   EXPECT_EQ(half.pixel(1, 0), 1u);    // 3/4 rounds up
   EXPECT_EQ(half.pixel(0, 1), 201u);  // 200.75
   EXPECT_EQ(half.pixel(1, 1), 9u);    // 8.75
+
+  // Extents far beyond both surfaces: pixel (0, 0) averages the part of the
+  // source that exists, in good time; the others cover none of it.
+  half.fill(0xEEEEEEEE);
+  ASSERT_TRUE(StretchBlt(half.dc(), 0, 0, 2, 2, square.dc(), 0, 0, 2000000000, 2000000000, SRCCOPY));
+  EXPECT_EQ(half.pixel(0, 0), 53u);  // the mean of all sixteen, 52.6875
+  EXPECT_EQ(half.pixel(1, 1), 0xEEEEEEEEu);
 }
 
 TEST(Stretch, OtherModesTakeThePixelUnderTheCentre) {

@@ -4,6 +4,7 @@
 // pixels under the bitmaps' own locks, so that transfers on different
 // bitmaps run side by side.
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -89,9 +90,10 @@ struct Sample {
 // The destination pixels of one axis that lie inside the destination, each
 // with its source pixels inside the source. For an area average: every
 // source pixel it covers, weighted by the length covered in units of
-// 1 / dest_extent of a source pixel. Otherwise one source pixel, picked as
-// the platform's line-dropping modes do: an enlargement repeats pixel
-// floor(i * src / dest), a reduction keeps the last pixel of each group.
+// 1 / dest_extent of a source pixel. Otherwise one source
+// pixel, picked as the platform's line-dropping modes do: an enlargement
+// repeats pixel floor(i * src / dest), a reduction keeps the last pixel of
+// each group.
 std::vector<Sample> stretch_axis(int64_t dest, int64_t dest_extent, int dest_size, int64_t src,
                                  int64_t src_extent, int src_size, bool area) {
   const bool mirrored = (dest_extent < 0) != (src_extent < 0);
@@ -102,12 +104,14 @@ std::vector<Sample> stretch_axis(int64_t dest, int64_t dest_extent, int dest_siz
     const int64_t j = mirrored ? dest_extent - 1 - i : i;
     Sample sample{static_cast<int>(dest + i), {}};
     if (area) {
+      // Source pixel k spans k * dest_extent .. (k + 1) * dest_extent.
       const int64_t begin = j * src_extent, end = (j + 1) * src_extent;
-      for (int64_t k = begin / dest_extent; k * dest_extent < end; ++k) {
+      const int64_t first = std::max(begin / dest_extent, -src);
+      const int64_t last = std::min((end - 1) / dest_extent, src_size - 1 - src);
+      for (int64_t k = first; k <= last; ++k) {
         const int64_t covered =
             std::min(end, (k + 1) * dest_extent) - std::max(begin, k * dest_extent);
-        if (src + k >= 0 && src + k < src_size && covered > 0)
-          sample.taps.push_back({static_cast<int>(src + k), covered});
+        sample.taps.push_back({static_cast<int>(src + k), covered});
       }
     } else {
       const int64_t k = src_extent <= dest_extent ? j * src_extent / dest_extent
@@ -120,20 +124,23 @@ std::vector<Sample> stretch_axis(int64_t dest, int64_t dest_extent, int dest_siz
 }
 
 // The weighted mean of the source pixels of one destination pixel, each
-// channel rounded to nearest; the reserved byte is 0.
+// channel rounded to nearest; the reserved byte is 0. The sums are doubles:
+// exact integers for extents the size of any surface, and without overflow
+// for the largest extents.
 uint32_t area_mean(const PixelView& src, const Sample& column, const Sample& row) {
-  int64_t sums[3] = {0, 0, 0};
-  int64_t total = 0;
+  double sums[3] = {0, 0, 0};
+  double total = 0;
   for (const Tap& ty : row.taps) {
     for (const Tap& tx : column.taps) {
       const uint32_t pixel = kvrn::soft::read_pixel(src, tx.src, ty.src);
-      const int64_t weight = tx.weight * ty.weight;
+      const double weight = static_cast<double>(tx.weight) * static_cast<double>(ty.weight);
       for (int c = 0; c < 3; ++c) sums[c] += weight * ((pixel >> (8 * c)) & 0xFF);
       total += weight;
     }
   }
   uint32_t result = 0;
-  for (int c = 0; c < 3; ++c) result |= static_cast<uint32_t>((sums[c] + total / 2) / total) << (8 * c);
+  for (int c = 0; c < 3; ++c)
+    result |= static_cast<uint32_t>(std::floor(sums[c] / total + 0.5)) << (8 * c);
   return result;
 }
 
