@@ -171,7 +171,8 @@ size_t mmx_masked_fast(PXDATA*, const PXDATA*, size_t, const MmxBlend&, const Mm
 }  // namespace
 
 void mmx_run(PXDATA* dest, const PXDATA* src, size_t count, const MmxBlend& blend) {
-  const size_t done = mmx_run_fast(dest, src, count, blend);
+  const size_t done =
+      overwrites_source_ahead(dest, src, count) ? 0 : mmx_run_fast(dest, src, count, blend);
   scalar_run(dest + done, src + done, count - done, blend);
 }
 

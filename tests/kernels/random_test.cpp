@@ -152,6 +152,25 @@ TEST_P(RandomAreas, FadeStepsMatchTheRule) {
   }
 }
 
+// Runs that overlap follow the rule's order, pixel 0 first: a destination
+// ahead of the source reads pixels the call has already written.
+TEST_P(RandomAreas, OverlappingFadeRunsFollowTheOrderOfTheRule) {
+  const Variant& v = GetParam();
+  Random random(seed_for(0));
+  SCOPED_TRACE(draw_trace(random));
+  for (int shift = -9; shift <= 9; ++shift) {
+    SCOPED_TRACE(testing::Message() << "shift " << shift);
+    GuardedPixels buffer(80);
+    fill_random(buffer, random);
+    std::vector<uint32_t> want = buffer.values();
+    const int from = 20, count = 45;
+    for (int i = 0; i < count; ++i)
+      want[from + shift + i] = v.expect(want[from + i], want[from + shift + i], 40, 0x123456);
+    v.feed_in(buffer.data() + from + shift, buffer.data() + from, count, 40, 0x123456);
+    ASSERT_EQ(buffer.values(), want);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(, RandomAreas, testing::Values(plain_variant, mmx_variant),
                          variant_name);
 
