@@ -171,6 +171,23 @@ TEST_P(RandomAreas, OverlappingFadeRunsFollowTheOrderOfTheRule) {
   }
 }
 
+// Runs of 16 MB and more into another buffer, which the vector paths may
+// write past the caches, from a destination not aligned to any vector.
+TEST_P(RandomAreas, LongRunsIntoAnotherBuffer) {
+  const Variant& v = GetParam();
+  Random random(seed_for(1));
+  SCOPED_TRACE(draw_trace(random));
+  const int count = (1 << 22) + 13;
+  std::vector<PXDATA> src(count), dest(count + 1);
+  for (PXDATA& pixel : src) pixel.value = random.word();
+  for (PXDATA& pixel : dest) pixel.value = random.word();
+  const std::vector<PXDATA> before = dest;
+  v.feed_in(dest.data() + 1, src.data(), count, 65, 0xA1B2C3);
+  ASSERT_EQ(dest[0].value, before[0].value);
+  for (int i = 0; i < count; ++i)
+    ASSERT_EQ(dest[i + 1].value, v.expect(src[i].value, before[i + 1].value, 65, 0xA1B2C3)) << i;
+}
+
 INSTANTIATE_TEST_SUITE_P(, RandomAreas, testing::Values(plain_variant, mmx_variant),
                          variant_name);
 
