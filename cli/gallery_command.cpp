@@ -67,7 +67,52 @@ std::vector<Exhibit> exhibits() {
         "--step", "70", "--mmx"},
        {"picture.png"},
        frames("fade-out", 5)},
+      {"Blur of a pixel buffer",
+       {"blur", "picture.png", "blur.png", "--self", "0.2"},
+       {"picture.png"},
+       {"blur.png"}},
+      {"Blur through a device context",
+       {"blur", "picture.png", "blur-dc.png", "--self", "0.2", "--dc"},
+       {"picture.png"},
+       {"blur-dc.png"}},
+      {"Stretch, enlarged 2.5 times",
+       {"stretch", "picture.png", "stretch-up.png", "--size", "400x300"},
+       {"picture.png"},
+       {"stretch-up.png"}},
+      {"Stretch, reduced 2.5 times (softened first)",
+       {"stretch", "picture.png", "stretch-down.png", "--size", "64x48"},
+       {"picture.png"},
+       {"stretch-down.png"}},
+      {"Stretch, second variant, wider and lower",
+       {"stretch", "picture.png", "stretch2-wide.png", "--size", "320x80", "--variant", "2"},
+       {"picture.png"},
+       {"stretch2-wide.png"}},
+      {"Stretch, second variant, reduced (halftone stretch)",
+       {"stretch", "picture.png", "stretch2-down.png", "--size", "64x48", "--variant", "2"},
+       {"picture.png"},
+       {"stretch2-down.png"}},
   };
+  const char* placements[] = {
+      "PaintBGLeftTop", "PaintBGCenter", "PaintBGLeftBottom", "PaintBGRightTop",
+      "PaintBGRightBottom", "PaintBGLTTile", "PaintBGCTile", "PaintBGLBTile", "PaintBGRTTile",
+      "PaintBGRBTile", "PaintBGLeftTop_NoEveryWindow", "PaintBGCenter_NoEveryWindow",
+      "PaintBGLeftBottom_NoEveryWindow", "PaintBGRightTop_NoEveryWindow",
+      "PaintBGRightBottom_NoEveryWindow", "PaintBGLTTile_NoEveryWindow",
+      "PaintBGCTile_NoEveryWindow", "PaintBGLBTile_NoEveryWindow", "PaintBGRTTile_NoEveryWindow",
+      "PaintBGRBTile_NoEveryWindow", "PaintBGNoEveryWindow"};
+  for (const char* name : placements) {
+    std::string out = std::string("bg-") + name + ".png";
+    list.push_back({std::string("Background: ") + name,
+                    {"background", "tile.png", out, "--placement", name, "--area", "200x150",
+                     "--color", "336699"},
+                    {"tile.png"},
+                    {out}});
+  }
+  list.push_back({"Background: PaintBGLTTile with a view offset",
+                  {"background", "tile.png", "bg-PaintBGLTTile-view.png", "--placement",
+                   "LTTile", "--area", "200x150", "--view", "15,10"},
+                  {"tile.png"},
+                  {"bg-PaintBGLTTile-view.png"}});
   return list;
 }
 

@@ -29,9 +29,10 @@ void draw_visible(HDC destDC, HDC srcDC, const std::optional<Span>& columns,
   if (columns && rows) transfer(destDC, srcDC, *columns, *rows);
 }
 
-// The placement area of a corner member, or nothing when the narrow-window
-// test stops the call: with areaWnd, the image is not drawn when the area is
-// wider than paintWnd's client area by more than the image's width.
+// The placement area of a corner member, or nothing when the image is not to
+// be drawn: the narrow-window test (with areaWnd, an area wider than
+// paintWnd's client area by more than the image's width) stops the call, and
+// so does an image or area without pixels.
 std::optional<Extent> corner_area(HWND paintWnd, HWND areaWnd, Extent size) {
   const Extent area = placement_area(paintWnd, areaWnd);
   if (areaWnd != nullptr && area.width - client_size(paintWnd).width > size.width) {

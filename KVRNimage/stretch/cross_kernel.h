@@ -60,7 +60,7 @@ PXDATA SampleCrossKernel(const SourceRows& source, int srcWidth, int srcHeight,
                          const AxisProfile& horizontal, const AxisProfile& vertical, int rx,
                          float fx, int ry, float fy);
 
-// Step 10 alone: the truncated weighted mean of twelve taps, listed in term
+// The truncated weighted mean of the twelve taps, listed in term
 // order, with the horizontal and vertical weights.
 PXDATA combine_cross_terms(const PXDATA (&taps)[12], const AxisWeights& h, const AxisWeights& v);
 

@@ -116,7 +116,7 @@ class Sums {
 // The taps and vertical weights of one destination row, for the fast columns.
 struct FastRow {
   Tap left, centre, right, distant;              // horizontal terms, centre row
-  Tap near;                                      // the near neighbour, when the axis is not reduced
+  Tap near_side;                                 // the near neighbour, when the axis is not reduced
   Tap up, down, vertical_distant;                // vertical terms, centre column
   Tap vertical_near;                             // the near row, when the axis is not reduced
   Tap up_left, down_left, up_right, down_right;  // corners
@@ -146,8 +146,9 @@ int draw_groups(const ColumnTable& t, const FastRow& r, int first, int end, PXDA
     const auto centre = Lanes::gather(r.centre, i);
     // Terms 1 to 4. Without reduction one of the two neighbours weighs 0,
     // and the first two terms may be added in either order.
-    Sums sums = ReducedX ? Sums(r.left, i, h_minus, Lanes::load(t.total + i))
-                         : Sums(r.near, i, Lanes::add(h_minus, h_plus), Lanes::load(t.total + i));
+    Sums sums = ReducedX
+                    ? Sums(r.left, i, h_minus, Lanes::load(t.total + i))
+                    : Sums(r.near_side, i, Lanes::add(h_minus, h_plus), Lanes::load(t.total + i));
     sums.add_pixels(centre, h_middle);
     if constexpr (ReducedX) {
       sums.add_pixels(Lanes::gather(r.right, i), h_plus);
@@ -270,7 +271,7 @@ void CrossRenderer::draw_span(const SourceRows& source, const RowState& state, P
     r.centre = {state.centre, c, 0};
     r.right = {state.centre, c, +1};
     r.distant = {state.centre, t.distant_column, 0};
-    r.near = {state.centre, n, 0};
+    r.near_side = {state.centre, n, 0};
     r.up = {state.up, c, 0};
     r.down = {state.down, c, 0};
     r.vertical_distant = {state.distant, c, 0};

@@ -32,9 +32,11 @@ class CanvasRecord : public ::testing::Test {
     Surface canvas(8, 8), image_surface(8, 8);
     RECT rect = c.canvas;
     BGIMAGE image = c.image;
+    const soft::LiveObjects before = soft::live_objects();
     const Calls calls =
         record([&] { c.paint(canvas.dc(), image_surface.dc(), &rect, &image, kColor); });
     EXPECT_EQ(calls, c.expected);
+    EXPECT_EQ(soft::live_objects(), before) << "the fill's brush is deleted";
     EXPECT_TRUE(same(rect, c.after)) << rect.left << ", " << rect.top << ", " << rect.right
                                      << ", " << rect.bottom;
   }

@@ -58,9 +58,11 @@ void check(const WindowCase& c) {
   HWND areaWnd = painted ? area.get() : nullptr;
   RECT view = c.view, rect = c.dest;
   BGIMAGE image = c.image;
+  const soft::LiveObjects before = soft::live_objects();
   const Calls calls =
       record([&] { c.paint(paintWnd, areaWnd, dest.dc(), src.dc(), &view, &rect, &image); });
   EXPECT_EQ(calls, c.expected);
+  EXPECT_EQ(soft::live_objects(), before) << "the fill's brush is deleted";
   // Window placements read their rectangles and image and never write them.
   EXPECT_TRUE(view.left == c.view.left && view.top == c.view.top && view.right == c.view.right &&
               view.bottom == c.view.bottom);
@@ -197,6 +199,20 @@ TEST(EmptySizes, DrawNoImage) {
       check({"empty area", member.paint, kWhole, kWhole, kImage, fills + queries, area});
     }
   }
+}
+
+// No platform result is tested: a failed brush or transfer does not stop the
+// calls that follow.
+TEST(PlatformFailures, EveryCallIsMadeWhateverTheLastReturned) {
+  soft::fail_nth_call(Op::CreateSolidBrush, 1);
+  check({"brush not made", left_top, kWhole, kWhole, kImage,
+         Calls{{Op::CreateSolidBrush, {kColor}}, {Op::FillRect, {0, 0, 300, 200, -1}},
+               {Op::DeleteObject, {}}} +
+             blt(0, 0, 100, 80, 0, 0)});
+  soft::fail_nth_call(Op::BitBlt, 1);
+  check({"first transfer fails", c_tile, kWhole, kWhole, kImage,
+         client_rect() + tiles({-20, 60, 140}, {0, 100, 200}, 100, 80)});
+  soft::clear_failures();
 }
 
 // Coordinates that leave int draw nothing instead of wrapping around.

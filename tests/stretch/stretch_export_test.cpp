@@ -95,8 +95,28 @@ TEST(StretchExports, EqualSizesCopyThePictureWhateverTheDepths) {
   }
 }
 
-// Destination pixels against the step-by-step statement, for sources of
-// several depths and for sizes on both sides of the pre-blur's factor.
+// One stretch of a random picture at `bits` per pixel, checked against the
+// step-by-step statement, pre-blur included; only a 32-bit source is blurred
+// in place, other depths through a copy.
+void check_against_statement(const Variant& v, int sw, int sh, int bits, int dw, int dh,
+                             Random& random) {
+  SCOPED_TRACE(std::string(v.name) + ": " + std::to_string(sw) + "x" + std::to_string(sh) + " at " +
+               std::to_string(bits) + " bits -> " + std::to_string(dw) + "x" + std::to_string(dh) +
+               ", " + kvrn::test::draw_trace(random));
+  Surface src(sw, sh, bits), dest(dw, dh);
+  kvrn::test::fill_random(src, random);
+  const std::vector<uint32_t> before = kvrn::test::as_32bit(src);
+  const float m = std::max(float(sw) / float(dw), float(sh) / float(dh));
+  const bool pre_blur = v.stretch == &OrgStretchBlt && m > 2.001f;
+  const std::vector<uint32_t> seen =
+      pre_blur ? blurred(before, sw, sh, 1.0f / (m + 0.05f)) : before;
+  ASSERT_EQ(v.stretch(dest.dc(), dw, dh, src.dc(), sw, sh), 1);
+  EXPECT_EQ(values_of(dest), kvrn::test::scalar_stretch(seen, sw, sh, dw, dh));
+  EXPECT_EQ(kvrn::test::as_32bit(src), bits == 32 ? seen : before);
+}
+
+// Sizes on both sides of the pre-blur's factor; the second variant runs its
+// kernel only when an axis is enlarged.
 TEST(StretchExports, SizesAndDepthsAgainstTheScalarStatement) {
   struct Case {
     int sw, sh, dw, dh;
@@ -112,23 +132,22 @@ TEST(StretchExports, SizesAndDepthsAgainstTheScalarStatement) {
         const bool enlarged = c.dw > c.sw || c.dh > c.sh;
         if (v.stretch == &OrgStretchBlt2 && !enlarged) continue;
         Random random(kvrn::test::seed_for(++draw));
-        SCOPED_TRACE(std::string(v.name) + ": " + std::to_string(c.sw) + "x" +
-                     std::to_string(c.sh) + " at " + std::to_string(bits) + " bits -> " +
-                     std::to_string(c.dw) + "x" + std::to_string(c.dh) + ", " +
-                     kvrn::test::draw_trace(random));
-        Surface src(c.sw, c.sh, bits), dest(c.dw, c.dh);
-        kvrn::test::fill_random(src, random);
-        const std::vector<uint32_t> before = kvrn::test::as_32bit(src);
-        const float m = std::max(float(c.sw) / float(c.dw), float(c.sh) / float(c.dh));
-        const bool pre_blur = v.stretch == &OrgStretchBlt && m > 2.001f;
-        const std::vector<uint32_t> seen =
-            pre_blur ? blurred(before, c.sw, c.sh, 1.0f / (m + 0.05f)) : before;
-        ASSERT_EQ(v.stretch(dest.dc(), c.dw, c.dh, src.dc(), c.sw, c.sh), 1);
-        EXPECT_EQ(values_of(dest), kvrn::test::scalar_stretch(seen, c.sw, c.sh, c.dw, c.dh));
-        // Only a 32-bit source is blurred in place; other depths through a copy.
-        EXPECT_EQ(kvrn::test::as_32bit(src), bits == 32 ? seen : before);
+        check_against_statement(v, c.sw, c.sh, bits, c.dw, c.dh, random);
       }
     }
+  }
+}
+
+TEST(StretchExports, RandomSizesAndDepthsAgainstTheScalarStatement) {
+  for (uint32_t iteration = 0; iteration < 120; ++iteration) {
+    Random random(kvrn::test::seed_for(1000 + iteration));
+    const Variant& v = kVariants[iteration % 2];
+    const int bits = iteration / 2 % 3 == 0 ? 32 : (iteration / 2 % 3 == 1 ? 24 : 16);
+    const int sw = random.between(1, 24), sh = random.between(1, 40);
+    int dw = random.between(1, 60), dh = random.between(1, 60);
+    if (v.stretch == &OrgStretchBlt2 && dw <= sw && dh <= sh) dh = sh + random.between(1, 9);
+    if (dw == sw && dh == sh) ++dw;
+    check_against_statement(v, sw, sh, bits, dw, dh, random);
   }
 }
 

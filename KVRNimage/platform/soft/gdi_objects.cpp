@@ -105,8 +105,12 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
     if (!context) return nullptr;
     bits = context->bitmap->bits;
   }
-  // An empty size gives a 1 x 1 monochrome bitmap, as on the platform.
-  if (width == 0 || height == 0) width = height = bits = 1;
+  // An empty size gives the stock 1 x 1 monochrome bitmap, as on the platform.
+  if (width == 0 || height == 0) {
+    Objects& objects = Objects::instance();
+    std::lock_guard lock(objects.lock());
+    return kvrn::soft::as_handle<HBITMAP>(objects.stock_bitmap());
+  }
   auto bitmap = std::make_shared<Bitmap>();
   bitmap->width = width;
   bitmap->height = height;
