@@ -68,7 +68,7 @@ bool read_header(png_structp png, png_infop info, std::FILE* file, PngErrors* er
 bool read_rows(png_structp png, png_infop info, png_bytepp rows, PngErrors* errors) {
   if (setjmp(errors->jump)) return false;
   png_set_expand(png);
-  png_set_strip_16(png);
+  png_set_scale_16(png);
   png_set_gray_to_rgb(png);
   png_set_bgr(png);
   png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
