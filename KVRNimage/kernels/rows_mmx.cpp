@@ -83,7 +83,33 @@ size_t mmx_masked_vectors(PXDATA* row, const PXDATA* mask, size_t count, const M
   });
 }
 
+// A long run into a separate buffer does not stay in the caches anyway, and
+// the MMX rule never reads its destination: streaming stores then write it
+// without first reading every line in.
+constexpr size_t streaming_run = size_t{1} << 22;  // pixels, 16 MB
+
+bool runs_apart(const PXDATA* dest, const PXDATA* src, size_t count) {
+  const auto d = reinterpret_cast<uintptr_t>(dest), s = reinterpret_cast<uintptr_t>(src);
+  return (d > s ? d - s : s - d) >= count * sizeof(PXDATA);
+}
+
+template <class V>
+size_t mmx_stream_vectors(PXDATA* dest, const PXDATA* src, size_t count, const MmxBlend& blend) {
+  const MmxVectors<V> k(blend);
+  size_t i = 0;
+  for (; i + lanes<V> <= count; i += lanes<V>)
+    stream(dest + i, mmx_pixels(load<V>(src + i), k, k.terms));
+  _mm_sfence();  // streamed stores are weakly ordered: finish them before returning
+  return i;
+}
+
 size_t mmx_run_fast(PXDATA* dest, const PXDATA* src, size_t count, const MmxBlend& blend) {
+  if (count >= streaming_run && runs_apart(dest, src, count)) {
+    const size_t misalignment = reinterpret_cast<uintptr_t>(dest) % sizeof(Widest);
+    const size_t head = (sizeof(Widest) - misalignment) % sizeof(Widest) / sizeof(PXDATA);
+    scalar_run(dest, src, head, blend);
+    return head + mmx_stream_vectors<Widest>(dest + head, src + head, count - head, blend);
+  }
   return widest_first(count, [&]<class V>(size_t first, size_t left) {
     return mmx_run_vectors<V>(dest + first, src + first, left, blend);
   });
@@ -171,7 +197,8 @@ size_t mmx_masked_fast(PXDATA*, const PXDATA*, size_t, const MmxBlend&, const Mm
 }  // namespace
 
 void mmx_run(PXDATA* dest, const PXDATA* src, size_t count, const MmxBlend& blend) {
-  const size_t done = mmx_run_fast(dest, src, count, blend);
+  const size_t done =
+      overwrites_source_ahead(dest, src, count) ? 0 : mmx_run_fast(dest, src, count, blend);
   scalar_run(dest + done, src + done, count - done, blend);
 }
 

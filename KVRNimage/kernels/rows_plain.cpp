@@ -133,7 +133,8 @@ size_t plain_masked_fast(PXDATA*, const PXDATA*, size_t, const PlainBlend&, cons
 }  // namespace
 
 void plain_run(PXDATA* dest, const PXDATA* src, size_t count, const PlainBlend& blend) {
-  const size_t done = plain_run_fast(dest, src, count, blend);
+  const size_t done =
+      overwrites_source_ahead(dest, src, count) ? 0 : plain_run_fast(dest, src, count, blend);
   scalar_run(dest + done, src + done, count - done, blend);
 }
 
