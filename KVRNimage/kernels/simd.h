@@ -97,15 +97,12 @@ inline void store_unless(PXDATA* p, __m256i v, __m256i skip, int /*skip_bits*/) 
 }
 #endif
 
+// The widest vector of the build, for loops that run at one width only.
 #if defined(__AVX2__)
 using Widest = __m256i;
 #else
 using Widest = __m128i;
 #endif
-
-}  // namespace kvrn::kernels::simd
-
-namespace kvrn::kernels::simd {
 
 // Calls step(i) for the first pixel i of each whole vector of n pixels in
 // `count`, two vectors per turn so that their work overlaps; returns the

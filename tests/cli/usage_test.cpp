@@ -138,14 +138,24 @@ TEST_F(Cli, BadInputGivesOneLineAndStatusAndWritesNothing) {
   }
 }
 
-// A failing command leaves an existing output as it was.
+// A command that fails, before writing or while writing, leaves an existing
+// output as it was and no temporary file.
 TEST_F(Cli, ExistingOutputSurvivesAFailure) {
+  write_png(path("in.png"), random_png(64, 64, 81));
   std::ofstream(path("text.png")) << "not a picture\n";
   std::ofstream(path("out.png")) << "kept\n";
-  EXPECT_EQ(tool({"fill", "text.png", "out.png", "--level", "5", "--color", "000000"}).exit_code, 1);
+  std::vector<std::string> before = files();
+  ToolRun unreadable = tool({"blur", "text.png", "out.png", "--self", "0.5"});
+  EXPECT_EQ(unreadable.exit_code, 1);
+  // 64 x 64 random pixels take far more than 2000 bytes.
+  ToolRun disk_full = run_tool({"blur", "in.png", "out.png", "--self", "0.5"}, dir_, 2000);
+  EXPECT_EQ(disk_full.exit_code, 1);
+  EXPECT_NE(disk_full.err.find("kvrn: error: cannot write 'out.png': File too large"),
+            std::string::npos)
+      << disk_full.err;
   std::ifstream kept(path("out.png"));
-  std::string text((std::istreambuf_iterator<char>(kept)), {});
-  EXPECT_EQ(text, "kept\n");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept\n");
+  EXPECT_EQ(files(), before);
 }
 
 }  // namespace

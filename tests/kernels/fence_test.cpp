@@ -58,7 +58,8 @@ TEST_P(Fenced, AreasAgainstTheFenceReadNothingBeyond) {
       const uint32_t last = area[2 * w - 1].value;
       v.fill(area, w, 2, w, 2, 0, 0x010203);
       EXPECT_EQ(area[2 * w - 1].value, v.expect(last, last, 0, 0x010203));
-      v.masked_fill(area, mask_area, w, 2, w, 2, w, 2, 50, 0x010203, 0x040506, 1);
+      for (int fill_unmarked : {0, 1})
+        v.masked_fill(area, mask_area, w, 2, w, 2, w, 2, 50, 0x010203, 0x040506, fill_unmarked);
       v.feed_out(area, 2 * w, 50, 0x010203);
       v.feed_in(area, mask_area, 2 * w, 50, 0x010203);
     }

@@ -123,25 +123,50 @@ std::vector<Sample> stretch_axis(int64_t dest, int64_t dest_extent, int dest_siz
   return samples;
 }
 
-// The weighted mean of the source pixels of one destination pixel, each
-// channel rounded to nearest; the reserved byte is 0. The sums are doubles:
-// exact integers for extents the size of any surface, and without overflow
-// for the largest extents.
-uint32_t area_mean(const PixelView& src, const Sample& column, const Sample& row) {
-  double sums[3] = {0, 0, 0};
-  double total = 0;
-  for (const Tap& ty : row.taps) {
-    for (const Tap& tx : column.taps) {
-      const uint32_t pixel = kvrn::soft::read_pixel(src, tx.src, ty.src);
-      const double weight = static_cast<double>(tx.weight) * static_cast<double>(ty.weight);
-      for (int c = 0; c < 3; ++c) sums[c] += weight * ((pixel >> (8 * c)) & 0xFF);
-      total += weight;
+// An area average, one destination row at a time: first the weighted sums
+// of the row's source rows for every source column in use, then per
+// destination pixel the weighted sum of its columns' sums, each channel
+// rounded to nearest; the reserved byte is 0. The sums are doubles: exact
+// integers for extents the size of any surface, and without overflow for
+// the largest extents.
+void area_average(const PixelView& src, const std::vector<Sample>& columns,
+                  const std::vector<Sample>& rows, const PixelView& dest) {
+  int first = columns.front().taps.front().src, last = first;
+  for (const Sample& column : columns) {
+    for (const Tap& tap : column.taps) {
+      first = std::min(first, tap.src);
+      last = std::max(last, tap.src);
     }
   }
-  uint32_t result = 0;
-  for (int c = 0; c < 3; ++c)
-    result |= static_cast<uint32_t>(std::floor(sums[c] / total + 0.5)) << (8 * c);
-  return result;
+  const auto span = static_cast<size_t>(last - first + 1);
+  std::vector<uint32_t> line(span);
+  std::vector<double> column_sums(3 * span);
+  for (const Sample& row : rows) {
+    std::fill(column_sums.begin(), column_sums.end(), 0.0);
+    double row_weight = 0;
+    for (const Tap& ty : row.taps) {
+      kvrn::soft::read_row(src, first, ty.src, static_cast<int>(span), line.data());
+      const auto weight = static_cast<double>(ty.weight);
+      for (size_t i = 0; i < span; ++i)
+        for (int c = 0; c < 3; ++c) column_sums[3 * i + c] += weight * ((line[i] >> (8 * c)) & 0xFF);
+      row_weight += weight;
+    }
+    for (const Sample& column : columns) {
+      double sums[3] = {0, 0, 0};
+      double column_weight = 0;
+      for (const Tap& tx : column.taps) {
+        const auto weight = static_cast<double>(tx.weight);
+        const double* at = &column_sums[3 * static_cast<size_t>(tx.src - first)];
+        for (int c = 0; c < 3; ++c) sums[c] += weight * at[c];
+        column_weight += weight;
+      }
+      const double total = row_weight * column_weight;
+      uint32_t pixel = 0;
+      for (int c = 0; c < 3; ++c)
+        pixel |= static_cast<uint32_t>(std::floor(sums[c] / total + 0.5)) << (8 * c);
+      kvrn::soft::write_pixel(dest, column.dest, row.dest, pixel);
+    }
+  }
 }
 
 struct ScanHeader {
@@ -278,11 +303,13 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
                                  from->stride, from->top_down);
   }
   const PixelView target = to->view();
+  if (area) {
+    area_average(source, columns, rows, target);
+    return TRUE;
+  }
   for (const Sample& row : rows) {
     for (const Sample& column : columns) {
-      const uint32_t pixel = area ? area_mean(source, column, row)
-                                  : kvrn::soft::read_pixel(source, column.taps[0].src,
-                                                           row.taps[0].src);
+      const uint32_t pixel = kvrn::soft::read_pixel(source, column.taps[0].src, row.taps[0].src);
       kvrn::soft::write_pixel(target, column.dest, row.dest, pixel);
     }
   }
