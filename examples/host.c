@@ -1,8 +1,7 @@
 /* A host application in C that uses KVRNimage.dll as hosts do: it loads the
  * DLL at run time, finds each export by its decorated name and draws with
  * it, then checks the pixels against results worked out by hand. Prints what
- * it did; exits with 0 when every result is right, 1 when one is wrong and 2
- * when an export is missing.
+ * it did; exits with 0 when every export is there and every result right.
  *
  *   host [path of KVRNimage.dll]
  */
@@ -61,7 +60,6 @@ static uint32_t word_of_float(float value) {
 }
 
 static int failures = 0;
-static int missing = 0;
 
 static void check(const char* what, uint32_t got, uint32_t expected) {
   printf("  %-48s 0x%08lX", what, (unsigned long)got);
@@ -77,7 +75,7 @@ static Export find(HMODULE dll, const char* name) {
   Export export = (Export)GetProcAddress(dll, name);
   if (!export) {
     printf("  export %s not found\n", name);
-    ++missing;
+    ++failures;
   }
   return export;
 }
@@ -215,9 +213,6 @@ int main(int argc, char** argv) {
     printf("cannot unload %s\n", path);
     ++failures;
   }
-  if (failures) printf("%d results wrong\n", failures);
-  if (missing) printf("%d exports not found\n", missing);
-  if (!failures && !missing) printf("all results right\n");
-  /* 2: nothing wrong, but some exports are not in this DLL. */
-  return failures ? 1 : missing ? 2 : 0;
+  printf(failures ? "%d results wrong\n" : "all results right\n", failures);
+  return failures ? 1 : 0;
 }
