@@ -138,6 +138,30 @@ TEST_F(Cli, BadInputGivesOneLineAndStatusAndWritesNothing) {
   }
 }
 
+// The gallery: every command succeeds and the page shows only pictures
+// that exist, with a command of every family.
+TEST_F(Cli, GalleryWritesEveryPictureItsPageShows) {
+  expect_success(tool({"gallery", "g"}));
+  std::ifstream file(path("g/index.html"));
+  std::string page((std::istreambuf_iterator<char>(file)), {});
+  EXPECT_EQ(page.find("class=\"failed\""), std::string::npos);
+  EXPECT_EQ(page.find("class=\"missing\""), std::string::npos);
+  int pictures = 0;
+  for (size_t at = page.find("src=\""); at != std::string::npos; at = page.find("src=\"", at + 1)) {
+    std::string name = page.substr(at + 5, page.find('"', at + 5) - at - 5);
+    EXPECT_NO_THROW(read_png(path("g") / name)) << name;
+    ++pictures;
+  }
+  EXPECT_GT(pictures, 60);
+  for (const char* command : {"fill", "mask", "fade", "blur", "stretch", "background"}) {
+    EXPECT_NE(page.find(std::string("<code>kvrn ") + command), std::string::npos) << command;
+  }
+  for (const char* placement : {"PaintBGRTTile\"", "PaintBGCenter_NoEveryWindow\"",
+                                "PaintBGNoEveryWindow\""}) {
+    EXPECT_NE(page.find(placement), std::string::npos) << placement;
+  }
+}
+
 // A command that fails, before writing or while writing, leaves an existing
 // output as it was and no temporary file.
 TEST_F(Cli, ExistingOutputSurvivesAFailure) {

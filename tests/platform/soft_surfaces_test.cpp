@@ -266,8 +266,8 @@ TEST_F(Instruments, ScrollBarMetricsCanBeSetPerThread) {
 }
 
 // Stretches on the software platform: HALFTONE averages the source area
-// under each destination pixel, rounded; the other modes take the source pixel
-// under the destination pixel's centre.
+// under each destination pixel, rounded; the other modes copy one source
+// pixel to each, repeating pixels to enlarge and dropping them to reduce.
 TEST(Stretch, HalftoneAveragesTheCoveredArea) {
   Surface src(3, 1), dest(2, 1);
   const uint32_t greys[] = {0, 90, 180};
@@ -297,7 +297,7 @@ TEST(Stretch, HalftoneAveragesTheCoveredArea) {
   EXPECT_EQ(half.pixel(1, 1), 0xEEEEEEEEu);
 }
 
-TEST(Stretch, OtherModesTakeThePixelUnderTheCentre) {
+TEST(Stretch, OtherModesRepeatOrDropWholePixels) {
   Surface src(2, 1), dest(5, 1);
   src.pixel(0, 0) = 0xAA000001;
   src.pixel(1, 0) = 0xBB000002;

@@ -22,10 +22,6 @@ using kvrn::soft::detail::Kind;
 
 namespace {
 
-constexpr DWORD dib_pal_colors = 1;
-
-bool section_depth(WORD bits) { return bits == 16 || bits == 24 || bits == 32; }
-
 HBITMAP add_bitmap(std::shared_ptr<Bitmap> bitmap) {
   if (!kvrn::soft::allocate_pixels(*bitmap)) return nullptr;
   Objects& objects = Objects::instance();
@@ -73,8 +69,8 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, H
   if (header.biWidth <= 0 || header.biHeight == 0 ||
       header.biHeight == std::numeric_limits<LONG>::min())
     return nullptr;
-  if (!section_depth(header.biBitCount) || header.biCompression != BI_RGB) return nullptr;
-  if (usage != DIB_RGB_COLORS && usage != dib_pal_colors) return nullptr;
+  if (!kvrn::soft::dib_depth(header.biBitCount) || header.biCompression != BI_RGB) return nullptr;
+  if (usage != DIB_RGB_COLORS && usage != kvrn::soft::dib_pal_colors) return nullptr;
 
   auto bitmap = std::make_shared<Bitmap>();
   bitmap->width = header.biWidth;

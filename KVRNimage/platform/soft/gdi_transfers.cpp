@@ -27,7 +27,6 @@ using kvrn::soft::detail::begin_call;
 namespace {
 
 constexpr int black_on_white = 1;
-constexpr DWORD dib_pal_colors = 1;
 
 std::shared_ptr<Bitmap> bitmap_in(HDC dc) {
   Objects& objects = Objects::instance();
@@ -178,12 +177,12 @@ struct ScanHeader {
 // The header of a scan-line transfer, when it describes rows the platform
 // converts: 16, 24 or 32 bits per pixel, uncompressed.
 bool read_header(const BITMAPINFO* info, UINT usage, ScanHeader& header) {
-  if (!info || (usage != DIB_RGB_COLORS && usage != dib_pal_colors)) return false;
+  if (!info || (usage != DIB_RGB_COLORS && usage != kvrn::soft::dib_pal_colors)) return false;
   const BITMAPINFOHEADER& h = info->bmiHeader;
   if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biWidth <= 0 || h.biHeight == 0 ||
       h.biCompression != BI_RGB)
     return false;
-  if (h.biBitCount != 16 && h.biBitCount != 24 && h.biBitCount != 32) return false;
+  if (!kvrn::soft::dib_depth(h.biBitCount)) return false;
   header = {h.biWidth, h.biHeight, h.biBitCount};
   return true;
 }
@@ -288,7 +287,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
   }
   if (width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0) return TRUE;
   // HALFTONE averages the source area under each destination pixel; the
-  // other modes take the source pixel under its centre.
+  // other modes copy one source pixel to each.
   const bool area = mode == HALFTONE;
   const auto columns = stretch_axis(x, width, to->width, srcX, srcWidth, from->width, area);
   const auto rows = stretch_axis(y, height, to->height, srcY, srcHeight, from->height, area);
