@@ -1,8 +1,9 @@
 #include <CLI/CLI.hpp>
 
-#include <algorithm>
 #include <iostream>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/errors.h"

@@ -4,6 +4,7 @@
 // page shows exactly what a user would type.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
