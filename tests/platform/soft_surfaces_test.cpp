@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstring>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -39,8 +38,9 @@ class Instruments : public testing::Test {
   }
 };
 
-// The kinds of handle an operation takes, as bits.
-enum Takes : unsigned { dc = 1, bitmap = 2, brush = 4, window = 8 };
+// The kinds of handle an operation takes, as bits; `screen` where a null
+// device context stands for the screen's.
+enum Takes : unsigned { dc = 1, bitmap = 2, brush = 4, window = 8, screen = 16 };
 
 struct Operation {
   const char* name;
@@ -55,12 +55,12 @@ std::vector<Operation> operations_on(HDC good_dc, HBITMAP good_bitmap, HBRUSH go
   static BITMAPINFO info = header32(2, 2);
   static const RECT rect{0, 0, 1, 1};
   return {
-      {"CreateCompatibleDC", dc, [](void* h) {
+      {"CreateCompatibleDC", dc | screen, [](void* h) {
          HDC made = CreateCompatibleDC(static_cast<HDC>(h));
          return made && DeleteDC(made);
        }},
       {"DeleteDC", dc, [](void* h) { return DeleteDC(static_cast<HDC>(h)) != 0; }},
-      {"CreateCompatibleBitmap", dc, [](void* h) {
+      {"CreateCompatibleBitmap", dc | screen, [](void* h) {
          HBITMAP made = CreateCompatibleBitmap(static_cast<HDC>(h), 2, 2);
          return made && DeleteObject(made);
        }},
@@ -140,17 +140,13 @@ TEST_F(Instruments, UnknownFreedAndWrongKindHandlesFail) {
   };
   const Handle handles[] = {
       {"freed dc", 0, freed_dc},          {"freed bitmap", 0, freed_bitmap},
-      {"null", 0, nullptr},               {"stack address", 0, &not_an_object},
+      {"null", screen, nullptr},          {"stack address", 0, &not_an_object},
       {"dc", dc, surface.dc()},           {"bitmap", bitmap, surface.bitmap()},
       {"brush", brush, good_brush},       {"window", window, good_window.get()},
   };
   for (const Operation& operation : operations_on(surface.dc(), surface.bitmap(), good_brush)) {
     for (const Handle& handle : handles) {
       if (operation.takes & handle.kind) continue;
-      // A null device context means the screen's for these.
-      if (!handle.value && (std::string(operation.name) == "CreateCompatibleDC" ||
-                            std::string(operation.name) == "CreateCompatibleBitmap"))
-        continue;
       EXPECT_FALSE(operation.run(handle.value)) << operation.name << " with a " << handle.name;
     }
   }
