@@ -130,14 +130,28 @@ void copy_block(const PixelView& src, Block block, const PixelView& dest, int x,
     }
     return;
   }
-  // Each row goes through 32-bit values, so a monochrome block may also
-  // overlap itself within a row.
-  std::vector<uint32_t> line(static_cast<size_t>(block.width));
-  for (int i = 0; i < block.height; ++i) {
-    int r = upward ? block.height - 1 - i : i;
-    read_row(src, block.x, block.y + r, block.width, line.data());
-    write_row(dest, x, y + r, block.width, line.data());
+  if (same_memory(src, dest)) {
+    // A monochrome block onto itself: each row goes through 32-bit values,
+    // so that it may overlap itself.
+    std::vector<uint32_t> line(static_cast<size_t>(block.width));
+    for (int i = 0; i < block.height; ++i) {
+      int r = upward ? block.height - 1 - i : i;
+      read_row(src, block.x, block.y + r, block.width, line.data());
+      write_row(dest, x, y + r, block.width, line.data());
+    }
+    return;
   }
+  // Different memory: one loop per pair of depths.
+  for_depth(src.bits, [&]<int From>() {
+    for_depth(dest.bits, [&]<int To>() {
+      for (int r = 0; r < block.height; ++r) {
+        const uint8_t* from = src.row(block.y + r);
+        uint8_t* to = dest.row(y + r);
+        for (int c = 0; c < block.width; ++c)
+          write_one<To>(to, x + c, read_one<From>(from, block.x + c));
+      }
+    });
+  });
 }
 
 void fill_block(const PixelView& dest, Block block, uint32_t value) {
