@@ -1,8 +1,9 @@
 #include <CLI/CLI.hpp>
 
-#include <algorithm>
 #include <iostream>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/errors.h"
@@ -28,6 +29,9 @@ int run_command_line(const std::vector<std::string>& arguments) {
   add_fill_command(app);
   add_mask_command(app);
   add_fade_command(app);
+  add_blur_command(app);
+  add_stretch_command(app);
+  add_background_command(app);
   add_gallery_command(app);
 
   try {

@@ -150,9 +150,8 @@ void run_background(const BackgroundOptions& o) {
   }
   refuse_overwriting_inputs(o.out, {o.image});
 
-  Image picture = read_png(o.image);
-  Section source(picture);
-  BGIMAGE image{picture.width, picture.height};
+  Section source(read_png(o.image));
+  BGIMAGE image{source.width(), source.height()};
 
   auto paint = [&]() -> Image {
     switch (placement.kind) {

@@ -4,6 +4,7 @@
 // page shows exactly what a user would type.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -67,7 +68,52 @@ std::vector<Exhibit> exhibits() {
         "--step", "70", "--mmx"},
        {"picture.png"},
        frames("fade-out", 5)},
+      {"Blur of a pixel buffer",
+       {"blur", "picture.png", "blur.png", "--self", "0"},
+       {"picture.png"},
+       {"blur.png"}},
+      {"Blur through a device context",
+       {"blur", "picture.png", "blur-dc.png", "--self", "0", "--dc"},
+       {"picture.png"},
+       {"blur-dc.png"}},
+      {"Stretch, enlarged 2.5 times",
+       {"stretch", "picture.png", "stretch-up.png", "--size", "400x300"},
+       {"picture.png"},
+       {"stretch-up.png"}},
+      {"Stretch, reduced 2.5 times (softened first)",
+       {"stretch", "picture.png", "stretch-down.png", "--size", "64x48"},
+       {"picture.png"},
+       {"stretch-down.png"}},
+      {"Stretch, second variant, wider and lower",
+       {"stretch", "picture.png", "stretch2-wide.png", "--size", "320x80", "--variant", "2"},
+       {"picture.png"},
+       {"stretch2-wide.png"}},
+      {"Stretch, second variant, reduced (halftone stretch)",
+       {"stretch", "picture.png", "stretch2-down.png", "--size", "64x48", "--variant", "2"},
+       {"picture.png"},
+       {"stretch2-down.png"}},
   };
+  const char* placements[] = {
+      "PaintBGLeftTop", "PaintBGCenter", "PaintBGLeftBottom", "PaintBGRightTop",
+      "PaintBGRightBottom", "PaintBGLTTile", "PaintBGCTile", "PaintBGLBTile", "PaintBGRTTile",
+      "PaintBGRBTile", "PaintBGLeftTop_NoEveryWindow", "PaintBGCenter_NoEveryWindow",
+      "PaintBGLeftBottom_NoEveryWindow", "PaintBGRightTop_NoEveryWindow",
+      "PaintBGRightBottom_NoEveryWindow", "PaintBGLTTile_NoEveryWindow",
+      "PaintBGCTile_NoEveryWindow", "PaintBGLBTile_NoEveryWindow", "PaintBGRTTile_NoEveryWindow",
+      "PaintBGRBTile_NoEveryWindow", "PaintBGNoEveryWindow"};
+  for (const char* name : placements) {
+    std::string out = std::string("bg-") + name + ".png";
+    list.push_back({std::string("Background: ") + name,
+                    {"background", "tile.png", out, "--placement", name, "--area", "200x150",
+                     "--color", "336699"},
+                    {"tile.png"},
+                    {out}});
+  }
+  list.push_back({"Background: PaintBGLTTile with a view offset",
+                  {"background", "tile.png", "bg-PaintBGLTTile-view.png", "--placement",
+                   "LTTile", "--area", "200x150", "--view", "15,10"},
+                  {"tile.png"},
+                  {"bg-PaintBGLTTile-view.png"}});
   return list;
 }
 
@@ -91,15 +137,16 @@ std::string command_text(const std::vector<std::string>& command) {
   return text;
 }
 
-// Small pictures are shown at twice their size, pixel for pixel.
-std::string img(const std::string& name) {
+// Small pictures are shown at twice their size, pixel for pixel, unless a
+// row of them (the frames of a fade) is shown.
+std::string img(const std::string& name, bool in_a_row) {
   int width = 0;
   try {
     width = read_png(name).width;
   } catch (const Failure&) {
     return "<span class=\"missing\">" + html(name) + " missing</span>";
   }
-  int shown = width <= 200 ? width * 2 : width;
+  int shown = width <= 200 && !in_a_row ? width * 2 : width;
   return "<figure><img src=\"" + html(name) + "\" width=\"" + std::to_string(shown) +
          "\" alt=\"" + html(name) + "\"><figcaption>" + html(name) + "</figcaption></figure>";
 }
@@ -120,14 +167,19 @@ void write_page(const std::vector<Exhibit>& list, const std::vector<bool>& done)
       "<h1>KVRNimage gallery</h1>\n"
       "<p>Library version " + std::to_string(GetKVRNimage_version()) +
       ". Each result beside its input, with the command that made it (run in this folder). "
-      "Small pictures are shown at twice their size.</p>\n";
+      "Small pictures are shown at twice their size, except in rows of frames.</p>\n";
   for (size_t i = 0; i < list.size(); ++i) {
     const Exhibit& e = list[i];
-    page += "<section><h2>" + html(e.title) + "</h2>\n<p><code>" + html(command_text(e.command)) +
+    std::string anchor = fs::path(e.outputs.front()).parent_path().empty()
+                             ? fs::path(e.outputs.front()).stem().string()
+                             : fs::path(e.outputs.front()).parent_path().string();
+    page += "<section id=\"" + html(anchor) + "\"><h2>" + html(e.title) + "</h2>\n<p><code>" +
+            html(command_text(e.command)) +
             "</code>" + (done[i] ? "" : " <span class=\"failed\">failed</span>") + "</p>\n";
-    for (const std::string& name : e.inputs) page += img(name);
+    bool in_a_row = e.outputs.size() > 2;
+    for (const std::string& name : e.inputs) page += img(name, in_a_row);
     page += "<span class=\"arrow\">&rarr;</span>";
-    for (const std::string& name : e.outputs) page += img(name);
+    for (const std::string& name : e.outputs) page += img(name, in_a_row);
     page += "\n</section>\n";
   }
   page += "</body></html>\n";

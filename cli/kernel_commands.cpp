@@ -3,6 +3,7 @@
 // through; the MMX variants write 0 into it, so their output is opaque RGB.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>

@@ -1,3 +1,6 @@
+#include <string>
+#include <vector>
+
 #include "cli/commands.h"
 
 int main(int argc, char** argv) {

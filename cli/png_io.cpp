@@ -30,10 +30,12 @@ std::string quoted(const fs::path& path) {
 struct PngErrors {
   std::jmp_buf jump;
   char message[256];
+  int system_error;  // errno when the error was raised: the cause of a failed write
 };
 
 void on_png_error(png_structp png, png_const_charp message) {
   auto* errors = static_cast<PngErrors*>(png_get_error_ptr(png));
+  errors->system_error = errno;
   std::snprintf(errors->message, sizeof errors->message, "%s", message);
   std::longjmp(errors->jump, 1);
 }
@@ -68,7 +70,7 @@ bool read_header(png_structp png, png_infop info, std::FILE* file, PngErrors* er
 bool read_rows(png_structp png, png_infop info, png_bytepp rows, PngErrors* errors) {
   if (setjmp(errors->jump)) return false;
   png_set_expand(png);
-  png_set_strip_16(png);
+  png_set_scale_16(png);
   png_set_gray_to_rgb(png);
   png_set_bgr(png);
   png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
@@ -127,7 +129,10 @@ class TemporaryFile {
     }
   }
   ~TemporaryFile() {
-    if (file_.handle) std::fclose(file_.handle);
+    if (file_.handle) {
+      std::fclose(file_.handle);
+      file_.handle = nullptr;
+    }
     if (!path_.empty()) ::unlink(path_.c_str());
   }
   TemporaryFile(const TemporaryFile&) = delete;
@@ -219,7 +224,8 @@ void write_png(const fs::path& path, const Image& image, bool with_alpha) {
   }
   if (!write_rows(writer.png, writer.info, file.handle(), image.width, image.height, with_alpha,
                   rows.data(), &errors)) {
-    file.fail(errors.message);
+    bool system = std::ferror(file.handle()) && errors.system_error != 0;
+    file.fail(system ? std::strerror(errors.system_error) : errors.message);
   }
   file.commit();
 }

@@ -1,8 +1,7 @@
 /* A host application in C that uses KVRNimage.dll as hosts do: it loads the
  * DLL at run time, finds each export by its decorated name and draws with
  * it, then checks the pixels against results worked out by hand. Prints what
- * it did; exits with 0 when every result is right, 1 when one is wrong and 2
- * when an export is missing.
+ * it did; exits with 0 when every export is there and every result right.
  *
  *   host [path of KVRNimage.dll]
  */
@@ -61,10 +60,9 @@ static uint32_t word_of_float(float value) {
 }
 
 static int failures = 0;
-static int missing = 0;
 
 static void check(const char* what, uint32_t got, uint32_t expected) {
-  printf("  %-48s 0x%08lX", what, (unsigned long)got);
+  printf("  %-52s 0x%08lX", what, (unsigned long)got);
   if (got == expected) {
     printf("\n");
   } else {
@@ -77,7 +75,7 @@ static Export find(HMODULE dll, const char* name) {
   Export export = (Export)GetProcAddress(dll, name);
   if (!export) {
     printf("  export %s not found\n", name);
-    ++missing;
+    ++failures;
   }
   return export;
 }
@@ -99,20 +97,22 @@ static void fill(HMODULE dll) {
   check("semi-transparent fill, MMX", pixel[1].value, 0x00B26D2Cu);
 }
 
+/* A 3 x 3 grey picture in memory order and what a blur at 0.5 makes of it. */
+static const uint32_t blur_input[9] = {0, 40, 80, 120, 160, 200, 240, 16, 32};
+static const uint32_t blur_expected[9] = {22, 62, 82, 111, 125, 153, 213, 86, 46};
+
 static void blur(HMODULE dll) {
   Export blur = find(dll, "?BokashiBitmap@@YAXPATPXDATA@@HHM@Z");
   if (!blur) return;
-  static const uint32_t input[9] = {0, 40, 80, 120, 160, 200, 240, 16, 32};
-  static const uint32_t expected[9] = {22, 62, 82, 111, 125, 153, 213, 86, 46};
   for (int s = 0; s < 4; ++s) {
     PXDATA pixels[9];
-    for (int i = 0; i < 9; ++i) pixels[i].value = grey(input[i], 0x7F);
+    for (int i = 0; i < 9; ++i) pixels[i].value = grey(blur_input[i], 0x7F);
     const uint32_t arguments[4] = {word_of_pointer(pixels), 3, 3, word_of_float(0.5f)};
     call_shifted(blur, arguments, 4, shifts[s]);
     for (int i = 0; i < 9; ++i) {
       char what[64];
       snprintf(what, sizeof what, "blur 3 x 3 at 0.5, stack -%d, pixel %d", shifts[s], i);
-      check(what, pixels[i].value, grey(expected[i], 0x7F));
+      check(what, pixels[i].value, grey(blur_expected[i], 0x7F));
     }
   }
 }
@@ -153,6 +153,29 @@ static void free_section(Section* section) {
     DeleteObject(section->bitmap);
   }
   if (section->dc) DeleteDC(section->dc);
+}
+
+/* The same blur through a device context: a bottom-up section's scan line i
+ * is its memory row i. */
+static void blur_dc(HMODULE dll) {
+  Export blur = find(dll, "?BokashiBitmap2@@YAXPAUHDC__@@HHM@Z");
+  if (!blur) return;
+  for (int s = 0; s < 4; ++s) {
+    Section section = {0};
+    if (make_section(&section, 3, 3)) {
+      for (int i = 0; i < 9; ++i) section.pixels[i] = grey(blur_input[i], 0);
+      GdiFlush();
+      const uint32_t arguments[4] = {word_of_pointer(section.dc), 3, 3, word_of_float(0.5f)};
+      call_shifted(blur, arguments, 4, shifts[s]);
+      GdiFlush();
+      for (int i = 0; i < 9; ++i) {
+        char what[64];
+        snprintf(what, sizeof what, "blur of a DC 3 x 3 at 0.5, stack -%d, pixel %d", shifts[s], i);
+        check(what, section.pixels[i] & 0xFFFFFF, grey(blur_expected[i], 0));
+      }
+    }
+    free_section(&section);
+  }
 }
 
 static void stretch(HMODULE dll) {
@@ -210,14 +233,12 @@ int main(int argc, char** argv) {
   version(dll);
   fill(dll);
   blur(dll);
+  blur_dc(dll);
   stretch(dll);
   if (!FreeLibrary(dll)) {
     printf("cannot unload %s\n", path);
     ++failures;
   }
-  if (failures) printf("%d results wrong\n", failures);
-  if (missing) printf("%d exports not found\n", missing);
-  if (!failures && !missing) printf("all results right\n");
-  /* 2: nothing wrong, but some exports are not in this DLL. */
-  return failures ? 1 : missing ? 2 : 0;
+  printf(failures ? "%d results wrong\n" : "all results right\n", failures);
+  return failures ? 1 : 0;
 }

@@ -16,11 +16,13 @@
 
 #include "KVRNimage/platform/soft/instrument.h"
 #include "fuzz/support.h"
+#include "tests/support/surfaces.h"
 
 namespace {
 
 using kvrn::fuzz::check;
 using kvrn::fuzz::GuardedPixels;
+using kvrn::soft::Op;
 
 // The blur rule: weights on a scale of 40000, the neighbour table's
 // substitutes at the edges, every sum over input values.
@@ -98,10 +100,78 @@ void fuzz_buffer(FuzzedDataProvider& data) {
   check(after == blur_rule(before, width, height, weight), "the buffer blur differs from its rule");
 }
 
+// The scan lines of a device context's bitmap as 32-bit pixels, bottom line first.
+std::vector<uint32_t> scan_lines(HDC dc, int width, int height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::vector<uint32_t> lines(static_cast<size_t>(width) * height);
+  HBITMAP bitmap = static_cast<HBITMAP>(GetCurrentObject(dc, OBJ_BITMAP));
+  check(GetDIBits(dc, bitmap, 0, height, lines.data(), &info, DIB_RGB_COLORS) == height,
+        "reading the test bitmap");
+  return lines;
+}
+
+constexpr Op failing_ops[] = {Op::GlobalAlloc, Op::GlobalLock, Op::GetCurrentObject,
+                              Op::GetDIBits, Op::SetDIBits};
+
+void fuzz_device_context(FuzzedDataProvider& data) {
+  static constexpr int depths[] = {32, 24, 16};
+  const int width = data.ConsumeIntegralInRange(1, 40), height = data.ConsumeIntegralInRange(1, 24);
+  const int bits = depths[data.ConsumeIntegralInRange(0, 2)];
+  const bool top_down = data.ConsumeBool();
+  const bool agrees = data.ConsumeIntegralInRange(0, 3) != 0;
+  const int declared_w = agrees ? width : data.ConsumeIntegralInRange(-2, width + 4);
+  const int declared_h = agrees ? height : data.ConsumeIntegralInRange(-2, height + 4);
+  const bool failing = data.ConsumeIntegralInRange(0, 3) == 0;
+  const Op failing_op = failing_ops[data.ConsumeIntegralInRange<size_t>(0, std::size(failing_ops) - 1)];
+  const int failing_nth = data.ConsumeIntegralInRange(1, 6);
+  const float weight = draw_weight(data);
+  uint32_t seed = data.ConsumeIntegral<uint32_t>();
+
+  kvrn::test::Surface surface(width, height, bits, top_down);
+  check(surface.valid(), "test surface");
+  unsigned char* memory = surface.memory();
+  for (int i = 0; i < surface.row_bytes() * height; ++i) memory[i] = static_cast<uint8_t>(next(seed));
+  const std::vector<uint32_t> before = scan_lines(surface.dc(), width, height);
+
+  const kvrn::soft::LiveObjects live_before = kvrn::soft::live_objects();
+  size_t fetches, writes;
+  {
+    kvrn::soft::Recorder recorder;
+    if (failing) kvrn::soft::fail_nth_call(failing_op, failing_nth);
+    BokashiBitmap2(surface.dc(), declared_w, declared_h, weight);
+    kvrn::soft::clear_failures();
+    fetches = recorder.calls_of(Op::GetDIBits).size();
+    writes = recorder.calls_of(Op::SetDIBits).size();
+  }
+  check(kvrn::soft::live_objects() == live_before, "the device-context blur left an object behind");
+  const size_t lines = declared_h > 0 ? static_cast<size_t>(declared_h) : 0;
+  check(fetches <= lines + 1 && writes <= lines, "more transfers than lines");
+  // 16-bit lines lose bits on the way back; the other depths keep every colour bit.
+  if (agrees && !failing && bits != 16) {
+    std::vector<uint32_t> expected = blur_rule(before, width, height, weight);
+    std::vector<uint32_t> after = scan_lines(surface.dc(), width, height);
+    if (bits == 24) {
+      for (uint32_t& pixel : expected) pixel &= 0x00FFFFFFu;
+      for (uint32_t& pixel : after) pixel &= 0x00FFFFFFu;
+    }
+    check(after == expected, "the device-context blur differs from the buffer blur");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   FuzzedDataProvider data(bytes, size);
-  fuzz_buffer(data);
+  if (data.ConsumeBool()) {
+    fuzz_buffer(data);
+  } else {
+    fuzz_device_context(data);
+  }
   return 0;
 }

@@ -5,15 +5,22 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "KVRNimage/frame/KVRNimage.h"
 
 namespace kvrn::fuzz {
 
+// What the current input asks for, in words, printed with a finding.
+inline std::string& context() {
+  static std::string text;
+  return text;
+}
+
 // A finding: printed, then the program aborts so libFuzzer keeps the input.
 [[noreturn]] inline void fail(const char* what) {
-  std::fprintf(stderr, "finding: %s\n", what);
+  std::fprintf(stderr, "finding: %s\n  input: %s\n", what, context().c_str());
   std::abort();
 }
 inline void check(bool ok, const char* what) {

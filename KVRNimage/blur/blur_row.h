@@ -13,9 +13,24 @@ namespace kvrn::blur {
 // rows hold input values and are only read; `out` must not overlap them.
 void blur_row(PXDATA* out, const RowInputs& in, int width, Weights weights);
 
-// The same, one pixel at a time by the rule alone, for columns [begin, end).
-void blur_row_plain(PXDATA* out, const RowInputs& in, int width, int begin, int end,
-                    Weights weights);
+// Rows 0 .. height - 1 blurred in order, each in place, with the two rows of
+// scratch (width * 2 pixels): the copy of the row being rewritten, and the
+// copy of the row before it, its north copy. The row after it must still
+// hold input values when it is blurred.
+class RowSequence {
+ public:
+  RowSequence(PXDATA* scratch, int width, int height, Weights weights)
+      : north_(scratch), copy_(scratch + width), width_(width), height_(height), weights_(weights) {}
+
+  // Blurs row i, held in `line`; `next` is row i + 1 (unused for the last row).
+  void blur(int i, PXDATA* line, const PXDATA* next);
+
+ private:
+  PXDATA* north_;
+  PXDATA* copy_;
+  int width_, height_;
+  Weights weights_;
+};
 
 // n / 40000 for each n in [0, 10200000], computed the way the vector path
 // divides; exposed so that a test can check the whole range.

@@ -12,9 +12,10 @@ namespace kvrn::blur {
 class ScratchBlock {
  public:
   // A block of `lines` rows of `width` pixels. The size is computed in 64
-  // bits; one beyond the address space is not asked for and counts as a
-  // block that could not be obtained.
+  // bits; an empty or negative width, or a size beyond the address space, is
+  // not asked for and counts as a block that could not be obtained.
   ScratchBlock(int width, int lines) {
+    if (width <= 0) return;
     const uint64_t bytes =
         static_cast<uint64_t>(width) * sizeof(PXDATA) * static_cast<uint64_t>(lines);
     if (bytes > SIZE_MAX) return;

@@ -49,16 +49,10 @@ V mmx_pixels(V pixels, const MmxVectors<V>& k, V terms) {
 
 template <class V>
 size_t mmx_run_vectors(PXDATA* dest, const PXDATA* src, size_t count, const MmxBlend& blend) {
-  constexpr size_t n = lanes<V>;
   const MmxVectors<V> k(blend);
-  size_t i = 0;
-  for (; i + 2 * n <= count; i += 2 * n) {
-    const V a = load<V>(src + i), b = load<V>(src + i + n);
-    store(dest + i, mmx_pixels(a, k, k.terms));
-    store(dest + i + n, mmx_pixels(b, k, k.terms));
-  }
-  for (; i + n <= count; i += n) store(dest + i, mmx_pixels(load<V>(src + i), k, k.terms));
-  return i;
+  return each_vector<lanes<V>>(count, [&](size_t i) {
+    store(dest + i, mmx_pixels(load<V>(src + i), k, k.terms));
+  });
 }
 
 template <class V>
@@ -67,31 +61,55 @@ size_t mmx_masked_vectors(PXDATA* row, const PXDATA* mask, size_t count, const M
   constexpr size_t n = lanes<V>;
   const MmxVectors<V> k(marked);
   const V byte_2 = splat32<V>(0x00FF0000u);
-  size_t i = 0;
+  const auto unmarked_lanes = [&](size_t i) {
+    const V m = load<V>(mask + i);
+    return cmpeq32(and_(m, byte_2), zero_like(m));
+  };
   if (fill_unmarked) {
     // Both colours share s, so only the colour terms differ: select them per pixel.
     const V other = xor_(k.terms, splat32<V>(colour_term_word(unmarked)));
-    for (; i + n <= count; i += n) {
-      const V m = load<V>(mask + i);
-      const V is_unmarked = cmpeq32(and_(m, byte_2), zero_like(m));
-      store(row + i, mmx_pixels(load<V>(row + i), k, xor_(k.terms, and_(is_unmarked, other))));
-    }
-  } else {
-    constexpr int all = (1 << n) - 1;
-    for (; i + n <= count; i += n) {
-      const V m = load<V>(mask + i);
-      const V is_unmarked = cmpeq32(and_(m, byte_2), zero_like(m));
-      const int unmarked_bits = movemask32(is_unmarked);
-      if (unmarked_bits == all) continue;
-      const V blended = mmx_pixels(load<V>(row + i), k, k.terms);
-      if (unmarked_bits == 0) store(row + i, blended);
-      else store_unless(row + i, blended, is_unmarked, unmarked_bits);
-    }
+    return each_vector<n>(count, [&](size_t i) {
+      const V terms = xor_(k.terms, and_(unmarked_lanes(i), other));
+      store(row + i, mmx_pixels(load<V>(row + i), k, terms));
+    });
   }
+  return each_vector<n>(count, [&](size_t i) {
+    const V is_unmarked = unmarked_lanes(i);
+    const int unmarked_bits = movemask32(is_unmarked);
+    if (unmarked_bits == (1 << n) - 1) return;
+    const V blended = mmx_pixels(load<V>(row + i), k, k.terms);
+    if (unmarked_bits == 0) store(row + i, blended);
+    else store_unless(row + i, blended, is_unmarked, unmarked_bits);
+  });
+}
+
+// A long run into a separate buffer does not stay in the caches anyway, and
+// the MMX rule never reads its destination: streaming stores then write it
+// without first reading every line in.
+constexpr size_t streaming_run = size_t{1} << 22;  // pixels, 16 MB
+
+bool runs_apart(const PXDATA* dest, const PXDATA* src, size_t count) {
+  const auto d = reinterpret_cast<uintptr_t>(dest), s = reinterpret_cast<uintptr_t>(src);
+  return (d > s ? d - s : s - d) >= count * sizeof(PXDATA);
+}
+
+template <class V>
+size_t mmx_stream_vectors(PXDATA* dest, const PXDATA* src, size_t count, const MmxBlend& blend) {
+  const MmxVectors<V> k(blend);
+  size_t i = 0;
+  for (; i + lanes<V> <= count; i += lanes<V>)
+    stream(dest + i, mmx_pixels(load<V>(src + i), k, k.terms));
+  _mm_sfence();  // streamed stores are weakly ordered: finish them before returning
   return i;
 }
 
 size_t mmx_run_fast(PXDATA* dest, const PXDATA* src, size_t count, const MmxBlend& blend) {
+  if (count >= streaming_run && runs_apart(dest, src, count)) {
+    const size_t misalignment = reinterpret_cast<uintptr_t>(dest) % sizeof(Widest);
+    const size_t head = (sizeof(Widest) - misalignment) % sizeof(Widest) / sizeof(PXDATA);
+    scalar_run(dest, src, head, blend);
+    return head + mmx_stream_vectors<Widest>(dest + head, src + head, count - head, blend);
+  }
   return widest_first(count, [&]<class V>(size_t first, size_t left) {
     return mmx_run_vectors<V>(dest + first, src + first, left, blend);
   });
@@ -179,7 +197,8 @@ size_t mmx_masked_fast(PXDATA*, const PXDATA*, size_t, const MmxBlend&, const Mm
 }  // namespace
 
 void mmx_run(PXDATA* dest, const PXDATA* src, size_t count, const MmxBlend& blend) {
-  const size_t done = mmx_run_fast(dest, src, count, blend);
+  const size_t done =
+      overwrites_source_ahead(dest, src, count) ? 0 : mmx_run_fast(dest, src, count, blend);
   scalar_run(dest + done, src + done, count - done, blend);
 }
 

@@ -50,26 +50,32 @@ V plain_pixels(V pixels, const PlainVectors<V>& k, V shares_low, V shares_high) 
 template <class V>
 size_t plain_run_vectors(PXDATA* dest, const PXDATA* src, size_t count, const PlainBlend& blend) {
   constexpr size_t n = lanes<V>;
-  size_t i = 0;
   if (dest == src) {
     const PlainVectors<V> k(blend, true);
-    for (; i + 2 * n <= count; i += 2 * n) {
-      const V a = load<V>(src + i), b = load<V>(src + i + n);
-      store(dest + i, plain_pixels(a, k, k.shares, k.shares));
-      store(dest + i + n, plain_pixels(b, k, k.shares, k.shares));
-    }
-    for (; i + n <= count; i += n)
+    return each_vector<n>(count, [&](size_t i) {
       store(dest + i, plain_pixels(load<V>(src + i), k, k.shares, k.shares));
-  } else {
-    const PlainVectors<V> k(blend, false);
-    const V byte_3 = splat32<V>(0xFF000000u);
-    for (; i + n <= count; i += n) {
-      const V blended = plain_pixels(load<V>(src + i), k, k.shares, k.shares);
-      store(dest + i, or_(blended, and_(load<V>(dest + i), byte_3)));
-    }
+    });
   }
-  return i;
+  const PlainVectors<V> k(blend, false);
+  const V byte_3 = splat32<V>(0xFF000000u);
+  return each_vector<n>(count, [&](size_t i) {
+    const V blended = plain_pixels(load<V>(src + i), k, k.shares, k.shares);
+    store(dest + i, or_(blended, and_(load<V>(dest + i), byte_3)));
+  });
 }
+
+// The colour shares of each pixel by its mask: the marked colour's or the
+// other's. Both colours share L, so only the shares differ.
+template <class V>
+struct ShareSelection {
+  V marked, other;  // other: marked ^ unmarked
+  ShareSelection(const PlainVectors<V>& k, const PlainBlend& unmarked)
+      : marked(k.shares), other(xor_(k.shares, PlainVectors<V>(unmarked, true).shares)) {}
+  void select(V is_unmarked, V& low, V& high) const {
+    low = xor_(marked, and_(unpacklo32(is_unmarked, is_unmarked), other));
+    high = xor_(marked, and_(unpackhi32(is_unmarked, is_unmarked), other));
+  }
+};
 
 template <class V>
 size_t plain_masked_vectors(PXDATA* row, const PXDATA* mask, size_t count,
@@ -78,30 +84,26 @@ size_t plain_masked_vectors(PXDATA* row, const PXDATA* mask, size_t count,
   constexpr size_t n = lanes<V>;
   const PlainVectors<V> k(marked, true);
   const V byte_2 = splat32<V>(0x00FF0000u);
-  size_t i = 0;
+  const auto unmarked_lanes = [&](size_t i) {
+    const V m = load<V>(mask + i);
+    return cmpeq32(and_(m, byte_2), zero_like(m));
+  };
   if (fill_unmarked) {
-    // Both colours share L, so only the share differs: select it per pixel.
-    const V other = xor_(k.shares, PlainVectors<V>(unmarked, true).shares);
-    for (; i + n <= count; i += n) {
-      const V m = load<V>(mask + i);
-      const V is_unmarked = cmpeq32(and_(m, byte_2), zero_like(m));
-      const V low = xor_(k.shares, and_(unpacklo32(is_unmarked, is_unmarked), other));
-      const V high = xor_(k.shares, and_(unpackhi32(is_unmarked, is_unmarked), other));
+    const ShareSelection<V> shares(k, unmarked);
+    return each_vector<n>(count, [&](size_t i) {
+      V low, high;
+      shares.select(unmarked_lanes(i), low, high);
       store(row + i, plain_pixels(load<V>(row + i), k, low, high));
-    }
-  } else {
-    constexpr int all = (1 << n) - 1;
-    for (; i + n <= count; i += n) {
-      const V m = load<V>(mask + i);
-      const V is_unmarked = cmpeq32(and_(m, byte_2), zero_like(m));
-      const int unmarked_bits = movemask32(is_unmarked);
-      if (unmarked_bits == all) continue;
-      const V blended = plain_pixels(load<V>(row + i), k, k.shares, k.shares);
-      if (unmarked_bits == 0) store(row + i, blended);
-      else store_unless(row + i, blended, is_unmarked, unmarked_bits);
-    }
+    });
   }
-  return i;
+  return each_vector<n>(count, [&](size_t i) {
+    const V is_unmarked = unmarked_lanes(i);
+    const int unmarked_bits = movemask32(is_unmarked);
+    if (unmarked_bits == (1 << n) - 1) return;
+    const V blended = plain_pixels(load<V>(row + i), k, k.shares, k.shares);
+    if (unmarked_bits == 0) store(row + i, blended);
+    else store_unless(row + i, blended, is_unmarked, unmarked_bits);
+  });
 }
 
 size_t plain_run_fast(PXDATA* dest, const PXDATA* src, size_t count, const PlainBlend& blend) {
@@ -131,7 +133,8 @@ size_t plain_masked_fast(PXDATA*, const PXDATA*, size_t, const PlainBlend&, cons
 }  // namespace
 
 void plain_run(PXDATA* dest, const PXDATA* src, size_t count, const PlainBlend& blend) {
-  const size_t done = plain_run_fast(dest, src, count, blend);
+  const size_t done =
+      overwrites_source_ahead(dest, src, count) ? 0 : plain_run_fast(dest, src, count, blend);
   scalar_run(dest + done, src + done, count - done, blend);
 }
 

@@ -4,11 +4,20 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "KVRNimage/frame/KVRNimage.h"
 #include "KVRNimage/kernels/blend_rules.h"
 
 namespace kvrn::kernels {
+
+// True when dest starts inside the source run, after its first pixel: then a
+// pixel is overwritten before the rule's order reads it, and only one pixel
+// at a time gives what that order gives.
+inline bool overwrites_source_ahead(const PXDATA* dest, const PXDATA* src, size_t count) {
+  const auto d = reinterpret_cast<uintptr_t>(dest), s = reinterpret_cast<uintptr_t>(src);
+  return d > s && d < s + count * sizeof(PXDATA);
+}
 
 template <class Blend>
 inline void scalar_run(PXDATA* dest, const PXDATA* src, size_t count, const Blend& blend) {

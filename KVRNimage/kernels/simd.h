@@ -32,6 +32,8 @@ template <> inline __m128i splat64<__m128i>(uint64_t word) {
   return _mm_set1_epi64x(static_cast<long long>(word));
 }
 inline void store(PXDATA* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+// A store that bypasses the caches; p must be aligned to the vector's size.
+inline void stream(PXDATA* p, __m128i v) { _mm_stream_si128(reinterpret_cast<__m128i*>(p), v); }
 inline __m128i and_(__m128i a, __m128i b) { return _mm_and_si128(a, b); }
 inline __m128i or_(__m128i a, __m128i b) { return _mm_or_si128(a, b); }
 inline __m128i xor_(__m128i a, __m128i b) { return _mm_xor_si128(a, b); }
@@ -68,6 +70,9 @@ template <> inline __m256i splat64<__m256i>(uint64_t word) {
   return _mm256_set1_epi64x(static_cast<long long>(word));
 }
 inline void store(PXDATA* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+inline void stream(PXDATA* p, __m256i v) {
+  _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v);
+}
 inline __m256i and_(__m256i a, __m256i b) { return _mm256_and_si256(a, b); }
 inline __m256i or_(__m256i a, __m256i b) { return _mm256_or_si256(a, b); }
 inline __m256i xor_(__m256i a, __m256i b) { return _mm256_xor_si256(a, b); }
@@ -92,9 +97,26 @@ inline void store_unless(PXDATA* p, __m256i v, __m256i skip, int /*skip_bits*/) 
 }
 #endif
 
-}  // namespace kvrn::kernels::simd
+// The widest vector of the build, for loops that run at one width only.
+#if defined(__AVX2__)
+using Widest = __m256i;
+#else
+using Widest = __m128i;
+#endif
 
-namespace kvrn::kernels::simd {
+// Calls step(i) for the first pixel i of each whole vector of n pixels in
+// `count`, two vectors per turn so that their work overlaps; returns the
+// pixels covered.
+template <size_t n, class Step>
+size_t each_vector(size_t count, Step&& step) {
+  size_t i = 0;
+  for (; i + 2 * n <= count; i += 2 * n) {
+    step(i);
+    step(i + n);
+  }
+  for (; i + n <= count; i += n) step(i);
+  return i;
+}
 
 // Lets `vectors`, a generic lambda taking (first pixel, pixel count) and
 // returning how many whole vectors' worth of pixels it did, work at the widest

@@ -58,9 +58,9 @@ int clamp_index(int i, int size) { return i < 0 ? 0 : (i > size - 1 ? size - 1 :
 
 PXDATA combine_cross_terms(const PXDATA (&taps)[12], const AxisWeights& h, const AxisWeights& v) {
   const float weights[12] = {
-      h.minus,           h.centre,          h.plus,           h.distant,
-      v.centre,          v.minus,           v.plus,           v.distant,
-      v.minus * h.minus, v.plus * h.minus,  v.minus * h.plus, v.plus * h.plus,
+      h.minus,           h.centre,         h.plus,           h.distant,
+      v.centre,          v.minus,          v.plus,           v.distant,
+      v.minus * h.minus, v.plus * h.minus, v.minus * h.plus, v.plus * h.plus,
   };
   float total = weights[0];
   float sums[3];
@@ -71,7 +71,9 @@ PXDATA combine_cross_terms(const PXDATA (&taps)[12], const AxisWeights& h, const
       sums[ch] = sums[ch] + static_cast<float>(taps[term].bytes[ch]) * weights[term];
     }
   }
-  const auto channel = [&](int ch) { return static_cast<uint32_t>(static_cast<int>(sums[ch] / total)); };
+  const auto channel = [&](int ch) {
+    return static_cast<uint32_t>(static_cast<int>(sums[ch] / total));
+  };
   return PXDATA{channel(0) | channel(1) << 8 | channel(2) << 16};
 }
 
@@ -98,9 +100,9 @@ PXDATA SampleCrossKernel(const SourceRows& source, int srcWidth, int srcHeight,
   const PXDATA up_right = last_column ? left : first_row ? right : at(rx + 1, ry - 1);
   const PXDATA down_right = last_column || last_row ? left : at(rx + 1, ry + 1);
   const PXDATA taps[12] = {
-      left,     centre,           right,           straight(h.distant_step, 0),
-      centre,   straight(0, -1),  straight(0, +1), straight(0, v.distant_step),
-      up_left,  down_left,        up_right,        down_right,
+      left,    centre,          right,           straight(h.distant_step, 0),
+      centre,  straight(0, -1), straight(0, +1), straight(0, v.distant_step),
+      up_left, down_left,       up_right,        down_right,
   };
   return combine_cross_terms(taps, h, v);
 }

@@ -28,9 +28,9 @@ AxisProfile MakeAxisProfile(float s);
 
 // The weights of one axis at one sample fraction.
 struct AxisWeights {
-  float minus;   // the neighbour one step back
-  float centre;  // the pixel under the sample point
-  float plus;    // the neighbour one step on
+  float minus;       // the neighbour one step back
+  float centre;      // the pixel under the sample point
+  float plus;        // the neighbour one step on
   float distant;     // the distant tap, two steps away on the near side
   int distant_step;  // -2 when the sample lies in the lower half of its pixel, else +2
 };
@@ -60,7 +60,7 @@ PXDATA SampleCrossKernel(const SourceRows& source, int srcWidth, int srcHeight,
                          const AxisProfile& horizontal, const AxisProfile& vertical, int rx,
                          float fx, int ry, float fy);
 
-// Step 10 alone: the truncated weighted mean of twelve taps, listed in term
+// The truncated weighted mean of the twelve taps, listed in term
 // order, with the horizontal and vertical weights.
 PXDATA combine_cross_terms(const PXDATA (&taps)[12], const AxisWeights& h, const AxisWeights& v);
 

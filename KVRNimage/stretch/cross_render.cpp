@@ -33,9 +33,9 @@ struct Lanes {
   static F add(F a, F b) { return _mm256_add_ps(a, b); }
   static F mul(F a, F b) { return _mm256_mul_ps(a, b); }
   static __m256i gather(const Tap& tap, int i) {
-    const __m256i columns = _mm256_add_epi32(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tap.columns + i)),
-        _mm256_set1_epi32(tap.offset));
+    const __m256i columns =
+        _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(tap.columns + i)),
+                         _mm256_set1_epi32(tap.offset));
     return _mm256_i32gather_epi32(reinterpret_cast<const int*>(tap.row), columns, 4);
   }
   template <int Shift>
@@ -115,14 +115,14 @@ class Sums {
 
 // The taps and vertical weights of one destination row, for the fast columns.
 struct FastRow {
-  Tap left, centre, right, distant;         // horizontal terms, centre row
-  Tap near;                                 // the near neighbour, when the axis is not reduced
-  Tap up, down, vertical_distant;           // vertical terms, centre column
-  Tap vertical_near;                        // the near row, when the axis is not reduced
+  Tap left, centre, right, distant;              // horizontal terms, centre row
+  Tap near_side;                                 // the near neighbour, when the axis is not reduced
+  Tap up, down, vertical_distant;                // vertical terms, centre column
+  Tap vertical_near;                             // the near row, when the axis is not reduced
   Tap up_left, down_left, up_right, down_right;  // corners
-  Tap near_up, near_down;                   // corners beside the near neighbour
-  Tap near_near;                            // the one corner when neither axis is reduced
-  Tap vertical_near_left, vertical_near_right;  // corners beside the near row
+  Tap near_up, near_down;                        // corners beside the near neighbour
+  Tap near_near;                                 // the one corner when neither axis is reduced
+  Tap vertical_near_left, vertical_near_right;   // corners beside the near row
   float v_centre, v_minus, v_plus, v_distant, v_near;
 };
 
@@ -146,8 +146,9 @@ int draw_groups(const ColumnTable& t, const FastRow& r, int first, int end, PXDA
     const auto centre = Lanes::gather(r.centre, i);
     // Terms 1 to 4. Without reduction one of the two neighbours weighs 0,
     // and the first two terms may be added in either order.
-    Sums sums = ReducedX ? Sums(r.left, i, h_minus, Lanes::load(t.total + i))
-                         : Sums(r.near, i, Lanes::add(h_minus, h_plus), Lanes::load(t.total + i));
+    Sums sums = ReducedX
+                    ? Sums(r.left, i, h_minus, Lanes::load(t.total + i))
+                    : Sums(r.near_side, i, Lanes::add(h_minus, h_plus), Lanes::load(t.total + i));
     sums.add_pixels(centre, h_middle);
     if constexpr (ReducedX) {
       sums.add_pixels(Lanes::gather(r.right, i), h_plus);
@@ -198,8 +199,7 @@ struct CrossRenderer::RowState {
   const PXDATA* distant;
 };
 
-CrossRenderer::CrossRenderer(int srcWidth, int srcHeight, int destWidth, float scaleX,
-                             float scaleY)
+CrossRenderer::CrossRenderer(int srcWidth, int srcHeight, int destWidth, float scaleX, float scaleY)
     : src_width_(srcWidth),
       src_height_(srcHeight),
       dest_width_(destWidth),
@@ -246,8 +246,7 @@ CrossRenderer::RowState CrossRenderer::row_state(const SourceRows& source, int y
           source.row(clamp_row(s.index + v.distant_step, src_height_))};
 }
 
-void CrossRenderer::draw_span(const SourceRows& source, const RowState& state,
-                              PXDATA* row) const {
+void CrossRenderer::draw_span(const SourceRows& source, const RowState& state, PXDATA* row) const {
   const ColumnTable& t = columns_;
   const auto slow = [&](int from, int to) {
     for (int x = from; x < to; ++x) {
@@ -272,7 +271,7 @@ void CrossRenderer::draw_span(const SourceRows& source, const RowState& state,
     r.centre = {state.centre, c, 0};
     r.right = {state.centre, c, +1};
     r.distant = {state.centre, t.distant_column, 0};
-    r.near = {state.centre, n, 0};
+    r.near_side = {state.centre, n, 0};
     r.up = {state.up, c, 0};
     r.down = {state.down, c, 0};
     r.vertical_distant = {state.distant, c, 0};
@@ -293,15 +292,15 @@ void CrossRenderer::draw_span(const SourceRows& source, const RowState& state,
     r.v_near = near_up ? state.v.minus : state.v.plus;
     const bool reduced_x = horizontal_.c != 0.0f;
     const bool reduced_y = vertical_.c != 0.0f;
-    // Groups start at fast_begin; the table's arrays are aligned for whole
-    // groups from the chunk's first column, so the start is rounded up.
-    const int first = t.begin + (t.fast_begin - t.begin + Lanes::count - 1) / Lanes::count * Lanes::count;
-    if (first < t.fast_end) {
-      slow(t.fast_begin, first);
-      if (reduced_x && reduced_y) fast_done = draw_groups<true, true>(t, r, first, t.fast_end, row);
-      else if (reduced_x) fast_done = draw_groups<true, false>(t, r, first, t.fast_end, row);
-      else if (reduced_y) fast_done = draw_groups<false, true>(t, r, first, t.fast_end, row);
-      else fast_done = draw_groups<false, false>(t, r, first, t.fast_end, row);
+    const int first = t.fast_begin;
+    if (reduced_x && reduced_y) {
+      fast_done = draw_groups<true, true>(t, r, first, t.fast_end, row);
+    } else if (reduced_x) {
+      fast_done = draw_groups<true, false>(t, r, first, t.fast_end, row);
+    } else if (reduced_y) {
+      fast_done = draw_groups<false, true>(t, r, first, t.fast_end, row);
+    } else {
+      fast_done = draw_groups<false, false>(t, r, first, t.fast_end, row);
     }
   }
 #endif

@@ -25,14 +25,14 @@ struct ColumnTable {
   // The columns whose taps rx - 2 .. rx + 2 all lie inside the source.
   int fast_begin = 0;
   int fast_end = 0;
-  alignas(32) int32_t centre[kColumnChunk];          // rx
-  alignas(32) int32_t near_column[kColumnChunk];     // rx - 1 or rx + 1, on the near side
-  alignas(32) int32_t distant_column[kColumnChunk];  // the horizontal distant tap's column
-  alignas(32) float minus[kColumnChunk];
-  alignas(32) float middle[kColumnChunk];
-  alignas(32) float plus[kColumnChunk];
-  alignas(32) float distant[kColumnChunk];
-  alignas(32) float total[kColumnChunk];  // the four weights above, summed in term order
+  int32_t centre[kColumnChunk];          // rx
+  int32_t near_column[kColumnChunk];     // rx - 1 or rx + 1, on the near side
+  int32_t distant_column[kColumnChunk];  // the horizontal distant tap's column
+  float minus[kColumnChunk];
+  float middle[kColumnChunk];
+  float plus[kColumnChunk];
+  float distant[kColumnChunk];
+  float total[kColumnChunk];  // the four weights above, summed in term order
 };
 
 class CrossRenderer {

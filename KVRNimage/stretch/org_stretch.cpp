@@ -21,10 +21,16 @@ class TemporaryCopy {
   TemporaryCopy() = default;
   TemporaryCopy(const TemporaryCopy&) = delete;
   TemporaryCopy& operator=(const TemporaryCopy&) = delete;
+  // The section is deleted by its own handle, not by what selecting the
+  // previous bitmap back hands over: when either selection failed, that is
+  // not the section. If the section could not be deleted because it is still
+  // selected, it is deleted again once its device context is gone.
   ~TemporaryCopy() {
     if (!dc_) return;
-    DeleteObject(SelectObject(dc_, previous_));
+    SelectObject(dc_, previous_);
+    const bool deleted = DeleteObject(section_) != 0;
     DeleteDC(dc_);
+    if (!deleted) DeleteObject(section_);
   }
 
   // Makes the copy of srcDC's picture; false when a surface cannot be made.
@@ -39,6 +45,7 @@ class TemporaryCopy {
       return false;
     }
     dc_ = dc;
+    section_ = section;
     previous_ = SelectObject(dc, section);
     pixels_ = static_cast<PXDATA*>(bits);
     BitBlt(dc, 0, 0, width, height, srcDC, 0, 0, SRCCOPY);
@@ -48,6 +55,7 @@ class TemporaryCopy {
 
  private:
   HDC dc_ = nullptr;
+  HBITMAP section_ = nullptr;
   HGDIOBJ previous_ = nullptr;
   PXDATA* pixels_ = nullptr;
 };

@@ -40,7 +40,8 @@ class RowBand {
   }
   // Brings scan line ry into slot 2 where the kernel needs it to be there.
   bool move_to(int ry) {
-    if (ry == centre_ || (ry <= 2 && centre_ == 2) || (ry >= height_ - 2 && centre_ == height_ - 2)) {
+    if (ry == centre_ || (ry <= 2 && centre_ == 2) ||
+        (ry >= height_ - 2 && centre_ == height_ - 2)) {
       return true;
     }
     const int n = ry - centre_;

@@ -101,9 +101,13 @@ class Cli : public ::testing::Test {
   ToolRun tool(const std::vector<std::string>& arguments) const {
     return run_tool(arguments, dir_);
   }
+  // Done, quietly, with no temporary file left anywhere in the folder.
   void expect_success(const ToolRun& result) const {
     EXPECT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(result.err, "");
+    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+      EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+    }
   }
   Png output(const std::string& name) const { return read_png(path(name)); }
   std::vector<std::string> files() const {

@@ -40,6 +40,9 @@ TEST_F(Cli, StretchMatchesTheLibraryInBothVariants) {
     ASSERT_EQ(stretch(dest.dc(), c.width, c.height, source.dc(), 9, 7), 1);
     expect_same_picture(from_buffer(contents(dest), c.width, c.height, false), output("out.png"));
   }
+  // At its own size the picture is copied as it stands, upright, without alpha.
+  expect_success(tool({"stretch", "in.png", "same.png", "--size", "9x7"}));
+  expect_same_picture(picture, output("same.png"));
 }
 
 // One placement of each set-up: a window placement with a view offset, a
@@ -97,6 +100,19 @@ TEST_F(Cli, BackgroundMatchesTheLibraryForEachKindOfPlacement) {
     dest.fill(fill.value);
     c.paint(dest.dc(), source.dc());
     expect_same_picture(from_buffer(contents(dest), c.width, c.height, false), output("out.png"));
+  }
+  // Upright: the left-top placement puts the tile, as it stands, at the
+  // output's top-left corner, on the colour.
+  expect_success(tool({"background", "tile.png", "lt.png", "--placement", "LeftTop", "--area",
+                       "8x6", "--color", "112233"}));
+  Png painted = output("lt.png");
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const uint8_t* p = painted.at(x, y);
+      const uint8_t colour[] = {0x11, 0x22, 0x33, 0xFF};
+      const uint8_t* want = x < 5 && y < 4 ? tile.at(x, y) : colour;
+      EXPECT_TRUE(std::equal(p, p + 4, want)) << x << "," << y;
+    }
   }
 }
 

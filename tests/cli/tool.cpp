@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <png.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,7 +23,8 @@ std::string slurp(const std::filesystem::path& path) {
 
 }  // namespace
 
-ToolRun run_tool(const std::vector<std::string>& arguments, const std::filesystem::path& folder) {
+ToolRun run_tool(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
+                 long file_size_limit) {
   std::filesystem::path out = folder / ".tool-stdout", err = folder / ".tool-stderr";
   pid_t child = fork();
   if (child == 0) {
@@ -30,6 +33,11 @@ ToolRun run_tool(const std::vector<std::string>& arguments, const std::filesyste
     if (out_fd < 0 || err_fd < 0 || chdir(folder.c_str()) != 0) _exit(127);
     dup2(out_fd, 1);
     dup2(err_fd, 2);
+    if (file_size_limit > 0) {
+      signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+      rlimit limit{static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     std::vector<char*> argv{const_cast<char*>(KVRN_TOOL)};
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

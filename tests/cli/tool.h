@@ -13,8 +13,10 @@ struct ToolRun {
   int exit_code = -1;  // -1 when the tool did not exit normally (a crash)
   std::string out, err;
 };
-// Runs the tool with `arguments` in `folder`.
-ToolRun run_tool(const std::vector<std::string>& arguments, const std::filesystem::path& folder);
+// Runs the tool with `arguments` in `folder`; a `file_size_limit` above 0
+// makes every write past that many bytes of a file fail, as on a full disk.
+ToolRun run_tool(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
+                 long file_size_limit = 0);
 
 // An 8-bit RGBA picture, rows top-down as in the file.
 struct Png {

@@ -19,6 +19,9 @@ TEST_F(Cli, HelpAndVersion) {
       {"fill", {"--level", "--color", "--rect", "--mmx", "alpha"}},
       {"mask", {"--level", "--marked", "--unmarked", "--mmx", "red"}},
       {"fade", {"--color", "--frames", "--mode", "--step"}},
+      {"blur", {"--self", "--dc", "alpha"}},
+      {"stretch", {"--size", "--variant", "alpha"}},
+      {"background", {"--placement", "--area", "--view", "--color", "--part", "PaintBGCTile"}},
       {"gallery", {"DIR", "index.html"}},
   };
   for (const Help& help : helps) {
@@ -66,11 +69,11 @@ TEST_F(Cli, BadInputGivesOneLineAndStatusAndWritesNothing) {
        "cannot read 'missing.png': No such file"},
       {{"fill", "text.png", "out.png", "--level", "5", "--color", "000000"}, 1,
        "'text.png' is not a PNG file"},
-      {{"fill", "truncated.png", "out.png", "--level", "5", "--color", "000000"}, 1,
+      {{"blur", "truncated.png", "out.png", "--self", "0.5"}, 1,
        "'truncated.png' is a damaged or truncated PNG file"},
-      {{"fill", "damaged.png", "out.png", "--level", "5", "--color", "000000"}, 1,
+      {{"background", "damaged.png", "out.png", "--placement", "CTile", "--area", "8x8"}, 1,
        "'damaged.png' is a damaged or truncated PNG file"},
-      {{"fill", "huge.png", "out.png", "--level", "5", "--color", "000000"}, 1,
+      {{"stretch", "huge.png", "out.png", "--size", "8x8"}, 1,
        "'huge.png' is 9000x1 pixels, larger than the limit of 8192x8192"},
       {{"mask", "in.png", "small.png", "out.png", "--level", "5", "--marked", "FF0000"}, 1,
        "the mask 'small.png' is 2x2 pixels but the picture 'in.png' is 4x3"},
@@ -91,16 +94,32 @@ TEST_F(Cli, BadInputGivesOneLineAndStatusAndWritesNothing) {
       {{"fill", "in.png", "out.png", "--color", "000000"}, 2, "--level is required"},
       {{"fill", "in.png", "out.png", "--level", "5", "--color", "000000", "--bogus"}, 2,
        "--bogus"},
+      {{"stretch", "in.png", "out.png", "--size", "10by10"}, 2, "--size: '10by10' is not a size"},
+      {{"stretch", "in.png", "out.png", "--size", "0x10"}, 2, "--size: '0x10' is not a size"},
+      {{"stretch", "in.png", "out.png", "--size", "9000x10"}, 2, "--size: '9000x10' is not a size"},
+      {{"stretch", "in.png", "out.png", "--size", "8x8", "--variant", "3"}, 2,
+       "--variant: '3' is not a variant"},
+      {{"blur", "in.png", "out.png", "--self", "1.5"}, 2, "--self: '1.5' is not a weight"},
+      {{"blur", "in.png", "out.png", "--self", "nan"}, 2, "--self: 'nan' is not a weight"},
+      {{"blur", "in.png", "out.png", "--self", "0.5x"}, 2, "--self: '0.5x' is not a weight"},
       {{"fade", "in.png", "frames", "--color", "000000", "--frames", "0"}, 2,
        "--frames: '0' is not a count"},
       {{"fade", "in.png", "frames", "--color", "000000", "--frames", "2", "--mode", "sideways"}, 2,
        "--mode: 'sideways' is not a mode"},
       {{"fade", "in.png", "frames", "--color", "000000", "--frames", "2", "--step", "50"}, 2,
        "--step: only --mode out takes it"},
+      {{"background", "in.png", "out.png", "--placement", "PaintBGNowhere", "--area", "8x8"}, 2,
+       "--placement: 'PaintBGNowhere' is not a placement; the placements are PaintBGLeftTop, "},
+      {{"background", "in.png", "out.png", "--placement", "CTile", "--area", "8x8", "--view",
+        "8,0"}, 2, "--view: 8,0 does not lie inside the 8x8 area"},
+      {{"background", "in.png", "out.png", "--placement", "CTile", "--area", "8x8", "--part",
+        "2x2"}, 2, "--part: only PaintBGNoEveryWindow takes it"},
+      {{"background", "in.png", "out.png", "--placement", "PaintBGNoEveryWindow", "--area",
+        "8x8", "--part", "5x5", "--view", "4,0"}, 2, "--part: a window of 5x5 at --view 4,0"},
       {{"fill", "in.png", "in.png", "--level", "5", "--color", "000000"}, 2,
        "the output 'in.png' is the input 'in.png'"},
-      {{"fill", "in.png", "./link.png", "--level", "5", "--color", "000000"}, 2, "is the input"},
-      {{"fill", "symlink.png", "in.png", "--level", "5", "--color", "000000"}, 2, "is the input"},
+      {{"blur", "in.png", "./link.png", "--self", "0.5"}, 2, "is the input"},
+      {{"stretch", "symlink.png", "in.png", "--size", "8x8"}, 2, "is the input"},
       {{"mask", "small.png", "in.png", "out.png", "--level", "5", "--marked", "FF0000"}, 1,
        "the mask"},
       {{}, 2, "A subcommand is required"},
@@ -119,14 +138,48 @@ TEST_F(Cli, BadInputGivesOneLineAndStatusAndWritesNothing) {
   }
 }
 
-// A failing command leaves an existing output as it was.
+// The gallery: every command succeeds and the page shows only pictures
+// that exist, with a command of every family.
+TEST_F(Cli, GalleryWritesEveryPictureItsPageShows) {
+  expect_success(tool({"gallery", "g"}));
+  std::ifstream file(path("g/index.html"));
+  std::string page((std::istreambuf_iterator<char>(file)), {});
+  EXPECT_EQ(page.find("class=\"failed\""), std::string::npos);
+  EXPECT_EQ(page.find("class=\"missing\""), std::string::npos);
+  int pictures = 0;
+  for (size_t at = page.find("src=\""); at != std::string::npos; at = page.find("src=\"", at + 1)) {
+    std::string name = page.substr(at + 5, page.find('"', at + 5) - at - 5);
+    EXPECT_NO_THROW(read_png(path("g") / name)) << name;
+    ++pictures;
+  }
+  EXPECT_GT(pictures, 60);
+  for (const char* command : {"fill", "mask", "fade", "blur", "stretch", "background"}) {
+    EXPECT_NE(page.find(std::string("<code>kvrn ") + command), std::string::npos) << command;
+  }
+  for (const char* placement : {"PaintBGRTTile\"", "PaintBGCenter_NoEveryWindow\"",
+                                "PaintBGNoEveryWindow\""}) {
+    EXPECT_NE(page.find(placement), std::string::npos) << placement;
+  }
+}
+
+// A command that fails, before writing or while writing, leaves an existing
+// output as it was and no temporary file.
 TEST_F(Cli, ExistingOutputSurvivesAFailure) {
+  write_png(path("in.png"), random_png(64, 64, 81));
   std::ofstream(path("text.png")) << "not a picture\n";
   std::ofstream(path("out.png")) << "kept\n";
-  EXPECT_EQ(tool({"fill", "text.png", "out.png", "--level", "5", "--color", "000000"}).exit_code, 1);
+  std::vector<std::string> before = files();
+  ToolRun unreadable = tool({"blur", "text.png", "out.png", "--self", "0.5"});
+  EXPECT_EQ(unreadable.exit_code, 1);
+  // 64 x 64 random pixels take far more than 2000 bytes.
+  ToolRun disk_full = run_tool({"blur", "in.png", "out.png", "--self", "0.5"}, dir_, 2000);
+  EXPECT_EQ(disk_full.exit_code, 1);
+  EXPECT_NE(disk_full.err.find("kvrn: error: cannot write 'out.png': File too large"),
+            std::string::npos)
+      << disk_full.err;
   std::ifstream kept(path("out.png"));
-  std::string text((std::istreambuf_iterator<char>(kept)), {});
-  EXPECT_EQ(text, "kept\n");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept\n");
+  EXPECT_EQ(files(), before);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "KVRNimage/frame/KVRNimage.h"
 #include "tests/concurrency/jobs.h"
 #include "tests/support/random.h"
+#include "tests/support/surfaces.h"
 
 namespace kvrn::test {
 
@@ -16,6 +17,19 @@ std::vector<Job> blur_jobs() {
                       Outcome out;
                       for (const PXDATA& pixel : pixels) out.push_back(pixel.value);
                       return out;
+                    }});
+  }
+  for (int bits : {32, 24}) {
+    jobs.push_back({"BokashiBitmap2", [bits] {
+                      Random random(static_cast<uint32_t>(bits));
+                      const int width = 70, height = 45;
+                      Surface surface(width, height, bits);
+                      unsigned char* bytes = surface.memory();
+                      const int size = surface.row_bytes() * height;
+                      for (int i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>(random.word());
+                      BokashiBitmap2(surface.dc(), width, height, 0.3f);
+                      bytes = surface.memory();
+                      return Outcome(bytes, bytes + size);
                     }});
   }
   return jobs;

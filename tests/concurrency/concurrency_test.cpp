@@ -17,7 +17,7 @@ namespace {
 std::vector<Job> all_jobs() {
   std::vector<Job> jobs;
   jobs.push_back({"GetKVRNimage_version", [] { return Outcome{uint32_t(GetKVRNimage_version())}; }});
-  for (auto family : {kernel_jobs, blur_jobs}) std::ranges::move(family(), std::back_inserter(jobs));
+  for (auto family : {kernel_jobs, blur_jobs, stretch_jobs, background_jobs}) std::ranges::move(family(), std::back_inserter(jobs));
   return jobs;
 }
 
@@ -27,7 +27,7 @@ TEST(Concurrency, EveryExportFromManyThreadsMatchesTheSameCallsOneAfterAnother) 
   for (const Job& job : jobs) alone.push_back(job.run());
 
   constexpr int thread_count = 8;
-  constexpr int rounds = 3;
+  constexpr int rounds = 10;
   std::vector<std::vector<std::string>> mismatches(thread_count);
   std::latch start(thread_count);
   std::vector<std::thread> threads;

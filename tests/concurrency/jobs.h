@@ -21,5 +21,7 @@ struct Job {
 // The jobs of each export family, a few seeds each.
 std::vector<Job> kernel_jobs();
 std::vector<Job> blur_jobs();
+std::vector<Job> stretch_jobs();
+std::vector<Job> background_jobs();
 
 }  // namespace kvrn::test

@@ -1,12 +1,11 @@
-// Nothing outside an area is read: areas and runs placed against pages that
-// may not be touched, at their start and at their end, for every short
-// width, in every export. A read past the area (a vector load that overhangs
-// the last pixel, say) faults. Uses the host's page protection, so it is
-// built where that is POSIX.
+// Address checks through the host's page protection (so built where that is
+// POSIX): nothing outside an area is read, and areas far into large buffers
+// are found where they are.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "KVRNimage/frame/KVRNimage.h"
@@ -43,6 +42,9 @@ class FencedPage {
 
 class Fenced : public testing::TestWithParam<Variant> {};
 
+// Areas and runs placed against pages that may not be touched, at their start
+// and at their end, for every short width, in every export. A read past the
+// area (a vector load that overhangs the last pixel, say) faults.
 TEST_P(Fenced, AreasAgainstTheFenceReadNothingBeyond) {
   const Variant& v = GetParam();
   FencedPage pixels, mask;
@@ -56,11 +58,61 @@ TEST_P(Fenced, AreasAgainstTheFenceReadNothingBeyond) {
       const uint32_t last = area[2 * w - 1].value;
       v.fill(area, w, 2, w, 2, 0, 0x010203);
       EXPECT_EQ(area[2 * w - 1].value, v.expect(last, last, 0, 0x010203));
-      v.masked_fill(area, mask_area, w, 2, w, 2, w, 2, 50, 0x010203, 0x040506, 1);
+      for (int fill_unmarked : {0, 1})
+        v.masked_fill(area, mask_area, w, 2, w, 2, w, 2, 50, 0x010203, 0x040506, fill_unmarked);
       v.feed_out(area, 2 * w, 50, 0x010203);
       v.feed_in(area, mask_area, 2 * w, 50, 0x010203);
     }
   }
+}
+
+// A band whose first row lies 2^31 pixels into its buffer: offsets that
+// overflowed int arithmetic would point far before the buffer. Only the two
+// rows' pages of a large reservation are made accessible.
+class FarRows {
+ public:
+  static constexpr ptrdiff_t stride = ptrdiff_t{1} << 20;
+  static constexpr int first_row = 2048;  // first_row * stride == 2^31
+
+  FarRows() : page_(size_t(sysconf(_SC_PAGESIZE))), size_((first_row + 2) * stride * 4) {
+    void* block = mmap(nullptr, size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (block == MAP_FAILED) return;
+    base_ = static_cast<PXDATA*>(block);
+    for (int j = 0; j < 2; ++j)
+      if (mprotect(row(j), page_, PROT_READ | PROT_WRITE) != 0) return;
+    ready_ = true;
+  }
+  ~FarRows() {
+    if (base_) munmap(base_, size_);
+  }
+  FarRows(const FarRows&) = delete;
+  FarRows& operator=(const FarRows&) = delete;
+
+  bool ready() const { return ready_; }
+  PXDATA* base() { return base_; }
+  PXDATA* row(int j) { return base_ + (first_row + j) * stride; }
+
+ private:
+  size_t page_, size_;
+  PXDATA* base_ = nullptr;
+  bool ready_ = false;
+};
+
+TEST_P(Fenced, BandsFarIntoLargeBuffersAreReached) {
+  if (sizeof(void*) < 8) GTEST_SKIP() << "needs a 64-bit address space";
+  const Variant& v = GetParam();
+  FarRows pixels, mask;
+  ASSERT_TRUE(pixels.ready() && mask.ready());
+  const int end_row = FarRows::first_row + 2, stride = int(FarRows::stride);
+  for (int j = 0; j < 2; ++j) {
+    pixels.row(j)[3].value = 0x7F102030;
+    mask.row(j)[3].value = 0x00FF0000;
+  }
+  v.fill(pixels.base(), 4, 2, stride, end_row, 0, 0x0A0B0C);
+  v.masked_fill(pixels.base(), mask.base(), 4, 2, stride, end_row, stride, end_row, 0, 0x445566,
+                0, 0);
+  for (int j = 0; j < 2; ++j)
+    EXPECT_EQ(pixels.row(j)[3].value, v.expect(0x7F0C0B0A, 0x7F0C0B0A, 0, 0x445566)) << j;
 }
 
 INSTANTIATE_TEST_SUITE_P(, Fenced, testing::Values(plain_variant, mmx_variant), variant_name);

@@ -152,6 +152,42 @@ TEST_P(RandomAreas, FadeStepsMatchTheRule) {
   }
 }
 
+// Runs that overlap follow the rule's order, pixel 0 first: a destination
+// ahead of the source reads pixels the call has already written.
+TEST_P(RandomAreas, OverlappingFadeRunsFollowTheOrderOfTheRule) {
+  const Variant& v = GetParam();
+  Random random(seed_for(0));
+  SCOPED_TRACE(draw_trace(random));
+  for (int shift = -9; shift <= 9; ++shift) {
+    SCOPED_TRACE(testing::Message() << "shift " << shift);
+    GuardedPixels buffer(80);
+    fill_random(buffer, random);
+    std::vector<uint32_t> want = buffer.values();
+    const int from = 20, count = 45;
+    for (int i = 0; i < count; ++i)
+      want[from + shift + i] = v.expect(want[from + i], want[from + shift + i], 40, 0x123456);
+    v.feed_in(buffer.data() + from + shift, buffer.data() + from, count, 40, 0x123456);
+    ASSERT_EQ(buffer.values(), want);
+  }
+}
+
+// Runs of 16 MB and more into another buffer, which the vector paths may
+// write past the caches, from a destination not aligned to any vector.
+TEST_P(RandomAreas, LongRunsIntoAnotherBuffer) {
+  const Variant& v = GetParam();
+  Random random(seed_for(1));
+  SCOPED_TRACE(draw_trace(random));
+  const int count = (1 << 22) + 13;
+  std::vector<PXDATA> src(count), dest(count + 1);
+  for (PXDATA& pixel : src) pixel.value = random.word();
+  for (PXDATA& pixel : dest) pixel.value = random.word();
+  const std::vector<PXDATA> before = dest;
+  v.feed_in(dest.data() + 1, src.data(), count, 65, 0xA1B2C3);
+  ASSERT_EQ(dest[0].value, before[0].value);
+  for (int i = 0; i < count; ++i)
+    ASSERT_EQ(dest[i + 1].value, v.expect(src[i].value, before[i + 1].value, 65, 0xA1B2C3)) << i;
+}
+
 INSTANTIATE_TEST_SUITE_P(, RandomAreas, testing::Values(plain_variant, mmx_variant),
                          variant_name);
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstring>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -39,8 +38,9 @@ class Instruments : public testing::Test {
   }
 };
 
-// The kinds of handle an operation takes, as bits.
-enum Takes : unsigned { dc = 1, bitmap = 2, brush = 4, window = 8 };
+// The kinds of handle an operation takes, as bits; `screen` where a null
+// device context stands for the screen's.
+enum Takes : unsigned { dc = 1, bitmap = 2, brush = 4, window = 8, screen = 16 };
 
 struct Operation {
   const char* name;
@@ -55,12 +55,12 @@ std::vector<Operation> operations_on(HDC good_dc, HBITMAP good_bitmap, HBRUSH go
   static BITMAPINFO info = header32(2, 2);
   static const RECT rect{0, 0, 1, 1};
   return {
-      {"CreateCompatibleDC", dc, [](void* h) {
+      {"CreateCompatibleDC", dc | screen, [](void* h) {
          HDC made = CreateCompatibleDC(static_cast<HDC>(h));
          return made && DeleteDC(made);
        }},
       {"DeleteDC", dc, [](void* h) { return DeleteDC(static_cast<HDC>(h)) != 0; }},
-      {"CreateCompatibleBitmap", dc, [](void* h) {
+      {"CreateCompatibleBitmap", dc | screen, [](void* h) {
          HBITMAP made = CreateCompatibleBitmap(static_cast<HDC>(h), 2, 2);
          return made && DeleteObject(made);
        }},
@@ -140,17 +140,13 @@ TEST_F(Instruments, UnknownFreedAndWrongKindHandlesFail) {
   };
   const Handle handles[] = {
       {"freed dc", 0, freed_dc},          {"freed bitmap", 0, freed_bitmap},
-      {"null", 0, nullptr},               {"stack address", 0, &not_an_object},
+      {"null", screen, nullptr},          {"stack address", 0, &not_an_object},
       {"dc", dc, surface.dc()},           {"bitmap", bitmap, surface.bitmap()},
       {"brush", brush, good_brush},       {"window", window, good_window.get()},
   };
   for (const Operation& operation : operations_on(surface.dc(), surface.bitmap(), good_brush)) {
     for (const Handle& handle : handles) {
       if (operation.takes & handle.kind) continue;
-      // A null device context means the screen's for these.
-      if (!handle.value && (std::string(operation.name) == "CreateCompatibleDC" ||
-                            std::string(operation.name) == "CreateCompatibleBitmap"))
-        continue;
       EXPECT_FALSE(operation.run(handle.value)) << operation.name << " with a " << handle.name;
     }
   }
@@ -174,7 +170,8 @@ TEST_F(Instruments, LiveCountsFollowCreationAndRelease) {
 
   HGDIOBJ stock = SelectObject(dc, section);
   EXPECT_TRUE(DeleteObject(stock)) << "the default bitmap is a stock object";
-  EXPECT_FALSE(DeleteObject(section));
+  EXPECT_EQ(CreateCompatibleBitmap(dc, 0, 5), stock) << "so is the bitmap of an empty size";
+  EXPECT_FALSE(DeleteObject(section)) << "selected bitmaps are not deleted";
   EXPECT_EQ(live_objects(), during) << "neither failed nor stock deletions release anything";
   EXPECT_TRUE(DeleteDC(dc));
   EXPECT_TRUE(DeleteObject(section));
@@ -212,6 +209,16 @@ TEST_F(Instruments, RecordsEachCallWithItsArguments) {
   for (size_t i = 0; i < expected.size(); ++i)
     EXPECT_EQ(recorder.calls()[i], expected[i]) << kvrn::soft::to_string(recorder.calls()[i]);
   DeleteObject(brush);
+}
+
+TEST(ScanLines, RequestsStartingBeyondThePictureMoveNothing) {
+  Surface surface(2, 3);
+  BITMAPINFO info = header32(2, 3);
+  std::array<uint32_t, 2> line = {7, 7};
+  EXPECT_EQ(GetDIBits(surface.dc(), surface.bitmap(), 3, 1, line.data(), &info, DIB_RGB_COLORS), 0);
+  EXPECT_EQ(GetDIBits(surface.dc(), surface.bitmap(), 1, 0, line.data(), &info, DIB_RGB_COLORS), 0);
+  EXPECT_EQ(line[0], 7u);
+  EXPECT_EQ(SetDIBits(surface.dc(), surface.bitmap(), 3, 1, line.data(), &info, DIB_RGB_COLORS), 0);
 }
 
 TEST_F(Instruments, InjectedFailuresDoNothing) {
@@ -252,6 +259,142 @@ TEST_F(Instruments, ScrollBarMetricsCanBeSetPerThread) {
   kvrn::soft::clear_system_metrics();
   EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 17);
   EXPECT_EQ(GetSystemMetrics(0), 0) << "other metrics are not provided";
+}
+
+// Stretches on the software platform: HALFTONE averages the source area
+// under each destination pixel, rounded; the other modes copy one source
+// pixel to each, repeating pixels to enlarge and dropping them to reduce.
+TEST(Stretch, HalftoneAveragesTheCoveredArea) {
+  Surface src(3, 1), dest(2, 1);
+  const uint32_t greys[] = {0, 90, 180};
+  for (int x = 0; x < 3; ++x) src.pixel(x, 0) = 0xFF000000 | greys[x] * 0x010101;
+  EXPECT_EQ(SetStretchBltMode(dest.dc(), HALFTONE), 1) << "BLACKONWHITE before";
+  ASSERT_TRUE(StretchBlt(dest.dc(), 0, 0, 2, 1, src.dc(), 0, 0, 3, 1, SRCCOPY));
+  // Pixel 0 covers source pixels 0 and half of 1; pixel 1 the other half and 2.
+  EXPECT_EQ(dest.pixel(0, 0), 30 * 0x010101u);
+  EXPECT_EQ(dest.pixel(1, 0), 150 * 0x010101u);
+
+  Surface square(4, 4), half(2, 2);
+  const uint32_t blues[4][4] = {{0, 0, 1, 1}, {0, 1, 1, 0}, {200, 201, 9, 9}, {201, 201, 9, 8}};
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) square.pixel(x, y) = blues[y][x];
+  SetStretchBltMode(half.dc(), HALFTONE);
+  StretchBlt(half.dc(), 0, 0, 2, 2, square.dc(), 0, 0, 4, 4, SRCCOPY);
+  EXPECT_EQ(half.pixel(0, 0), 0u);    // 1/4 rounds down
+  EXPECT_EQ(half.pixel(1, 0), 1u);    // 3/4 rounds up
+  EXPECT_EQ(half.pixel(0, 1), 201u);  // 200.75
+  EXPECT_EQ(half.pixel(1, 1), 9u);    // 8.75
+
+  // Extents far beyond both surfaces: pixel (0, 0) averages the part of the
+  // source that exists, in good time; the others cover none of it.
+  half.fill(0xEEEEEEEE);
+  ASSERT_TRUE(StretchBlt(half.dc(), 0, 0, 2, 2, square.dc(), 0, 0, 2000000000, 2000000000, SRCCOPY));
+  EXPECT_EQ(half.pixel(0, 0), 53u);  // the mean of all sixteen, 52.6875
+  EXPECT_EQ(half.pixel(1, 1), 0xEEEEEEEEu);
+}
+
+TEST(Stretch, OtherModesRepeatOrDropWholePixels) {
+  Surface src(2, 1), dest(5, 1);
+  src.pixel(0, 0) = 0xAA000001;
+  src.pixel(1, 0) = 0xBB000002;
+  dest.fill(0xEEEEEEEE);
+  EXPECT_EQ(SetStretchBltMode(dest.dc(), 7), 0) << "no such mode";
+  // Five columns from x = 1, the last one beyond the destination: column i
+  // repeats source pixel floor(i * 2 / 5).
+  ASSERT_TRUE(StretchBlt(dest.dc(), 1, 0, 5, 1, src.dc(), 0, 0, 2, 1, SRCCOPY));
+  const uint32_t expected[] = {0xEEEEEEEE, 0xAA000001, 0xAA000001, 0xAA000001, 0xBB000002};
+  for (int x = 0; x < 5; ++x) EXPECT_EQ(dest.pixel(x, 0), expected[x]) << x;
+  // A negative extent mirrors the block that ends at x = 3.
+  dest.fill(0xEEEEEEEE);
+  ASSERT_TRUE(StretchBlt(dest.dc(), 3, 0, -4, 1, src.dc(), 0, 0, 2, 1, SRCCOPY));
+  const uint32_t mirrored[] = {0xBB000002, 0xBB000002, 0xAA000001, 0xAA000001, 0xEEEEEEEE};
+  for (int x = 0; x < 5; ++x) EXPECT_EQ(dest.pixel(x, 0), mirrored[x]) << x;
+  // A reduction keeps the last source pixel of each group.
+  Surface wide(5, 1), narrow(2, 1);
+  for (int x = 0; x < 5; ++x) wide.pixel(x, 0) = static_cast<uint32_t>(x);
+  StretchBlt(narrow.dc(), 0, 0, 2, 1, wide.dc(), 0, 0, 5, 1, SRCCOPY);
+  EXPECT_EQ(narrow.pixel(0, 0), 2u);
+  EXPECT_EQ(narrow.pixel(1, 0), 4u);
+}
+
+TEST(CompatibleBitmaps, TakeTheDepthOfTheDeviceContextsBitmap) {
+  Surface narrow(2, 2, 24);
+  HDC fresh = CreateCompatibleDC(nullptr);
+  struct Case {
+    HDC dc;
+    int width, height;
+    int bits, width_bytes, described_width;
+  };
+  const Case cases[] = {
+      {nullptr, 5, 3, 32, 20, 5},       // the screen's depth
+      {fresh, 5, 3, 1, 2, 5},           // the default monochrome bitmap's
+      {narrow.dc(), 5, 3, 24, 16, 5},   // rows padded to 2 bytes
+  };
+  for (const Case& c : cases) {
+    HBITMAP bitmap = CreateCompatibleBitmap(c.dc, c.width, c.height);
+    ASSERT_NE(bitmap, nullptr);
+    BITMAP description{};
+    ASSERT_EQ(GetObjectA(bitmap, sizeof description, &description), static_cast<int>(sizeof description));
+    EXPECT_EQ(description.bmBitsPixel, c.bits);
+    EXPECT_EQ(description.bmWidthBytes, c.width_bytes);
+    EXPECT_EQ(description.bmWidth, c.described_width);
+    EXPECT_EQ(description.bmBits, nullptr) << "not a section";
+    DeleteObject(bitmap);
+  }
+  EXPECT_EQ(CreateCompatibleBitmap(nullptr, -1, 3), nullptr);
+  DeleteDC(fresh);
+}
+
+TEST(CompatibleBitmaps, MonochromeKeepsWhiteAndTurnsOtherColoursBlack) {
+  Surface colour(3, 1);
+  colour.pixel(0, 0) = 0x00FFFFFF;
+  colour.pixel(1, 0) = 0xAAFFFFFF;
+  colour.pixel(2, 0) = 0x00FFFEFF;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP mono = CreateCompatibleBitmap(dc, 3, 1);
+  HGDIOBJ previous = SelectObject(dc, mono);
+  BitBlt(dc, 0, 0, 3, 1, colour.dc(), 0, 0, SRCCOPY);
+  colour.fill(0x12345678);
+  BitBlt(colour.dc(), 0, 0, 3, 1, dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(colour.pixel(0, 0), 0x00FFFFFFu);
+  EXPECT_EQ(colour.pixel(1, 0), 0x00FFFFFFu);
+  EXPECT_EQ(colour.pixel(2, 0), 0u);
+  SelectObject(dc, previous);
+  DeleteObject(mono);
+  DeleteDC(dc);
+}
+
+// Threads drawing on surfaces of their own, all reading one shared source.
+TEST(Threads, TransfersOnDifferentSurfacesRunSideBySide) {
+  const auto before = live_objects();
+  {
+    Surface shared(16, 16);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) shared.pixel(x, y) = static_cast<uint32_t>(y * 16 + x);
+    std::vector<std::thread> threads;
+    std::vector<int> faults(8, 0);
+    for (int t = 0; t < 8; ++t) {
+      threads.emplace_back([&, t] {
+        for (int round = 0; round < 50; ++round) {
+          Surface own(16, 16, t % 2 ? 24 : 32);
+          HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(t));
+          const RECT rect{0, 0, 16, 8};
+          FillRect(own.dc(), &rect, brush);
+          BitBlt(own.dc(), 0, 8, 16, 8, shared.dc(), 0, 8, SRCCOPY);
+          BITMAPINFO info = header32(16, 16);
+          std::vector<uint32_t> rows(16 * 16);
+          if (GetDIBits(own.dc(), own.bitmap(), 0, 16, rows.data(), &info, DIB_RGB_COLORS) != 16) ++faults[t];
+          // Scan line 15 is the top row (the brush), scan line 0 the bottom one.
+          if (rows[15 * 16] != (static_cast<uint32_t>(t) << 16)) ++faults[t];
+          if (rows[5] != 15 * 16 + 5) ++faults[t];
+          DeleteObject(brush);
+        }
+      });
+    }
+    for (auto& thread : threads) thread.join();
+    for (int t = 0; t < 8; ++t) EXPECT_EQ(faults[t], 0) << "thread " << t;
+  }
+  EXPECT_EQ(live_objects(), before);
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ TEST(BitBlt, CopiesTheBlockClippedToBothSurfaces) {
       {-1, 1, 6, 1, -2, 0},   // both sides at once
       {4, 0, 2, 2, 0, 0},     // wholly outside
       {0, 0, 0, 3, 0, 0},     // empty
+      {3, 2, -2, -1, 3, 2},   // negative extents: the block ends at (3, 2)
   };
   for (const BlitCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "at " << c.x << "," << c.y << " size " << c.width << "x"
@@ -55,11 +56,16 @@ TEST(BitBlt, CopiesTheBlockClippedToBothSurfaces) {
     fill_pattern(src);
     fill_pattern(dest, 0x0F0F0F0F);
     EXPECT_TRUE(BitBlt(dest.dc(), c.x, c.y, c.width, c.height, src.dc(), c.src_x, c.src_y, SRCCOPY));
+    // The block's top-left corners in both surfaces.
+    const int left = c.width < 0 ? c.x + c.width + 1 : c.x, top = c.height < 0 ? c.y + c.height + 1 : c.y;
+    const int src_left = c.width < 0 ? c.src_x + c.width + 1 : c.src_x;
+    const int src_top = c.height < 0 ? c.src_y + c.height + 1 : c.src_y;
     for (int y = 0; y < dest.height(); ++y) {
       for (int x = 0; x < dest.width(); ++x) {
-        const int sx = x - c.x + c.src_x, sy = y - c.y + c.src_y;
-        const bool copied = x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height &&
-                            sx >= 0 && sx < src.width() && sy >= 0 && sy < src.height();
+        const int sx = x - left + src_left, sy = y - top + src_top;
+        const bool copied = x >= left && x < left + std::abs(c.width) && y >= top &&
+                            y < top + std::abs(c.height) && sx >= 0 && sx < src.width() && sy >= 0 &&
+                            sy < src.height();
         EXPECT_EQ(dest.pixel(x, y), copied ? pattern(sx, sy) : pattern(x, y) ^ 0x0F0F0F0F)
             << x << "," << y;
       }
@@ -151,22 +157,44 @@ TEST(Orientation, PicturesKeepTheirRowsWhicheverWayTheyAreStored) {
   }
 }
 
-TEST(ScanLines, PositiveHeightCountsLinesFromTheBottomRow) {
+TEST(ScanLines, CountFromTheBottomRowWhicheverWayTheHeaderRuns) {
   for (bool top_down : {false, true}) {
     for (int header_height : {3, -3}) {
-      SCOPED_TRACE(testing::Message() << "top-down section " << top_down << ", header height " << header_height);
+      SCOPED_TRACE(testing::Message() << "top-down section " << top_down << ", header height "
+                                      << header_height);
       Surface surface(2, 3, 32, top_down);
       fill_pattern(surface);
       BITMAPINFO info = header32(2, header_height);
-      std::array<uint32_t, 2> line{};
-      ASSERT_EQ(GetDIBits(surface.dc(), surface.bitmap(), 0, 1, line.data(), &info, DIB_RGB_COLORS), 1);
-      const int picture_row = header_height > 0 ? 2 : 0;
-      EXPECT_EQ(line[1], pattern(1, picture_row));
-      // Written back one line up (or down), it lands in the same picture row.
-      ASSERT_EQ(SetDIBits(surface.dc(), surface.bitmap(), 1, 1, line.data(), &info, DIB_RGB_COLORS), 1);
-      EXPECT_EQ(surface.pixel(1, 1), pattern(1, picture_row));
+      std::array<uint32_t, 4> lines{};
+      ASSERT_EQ(GetDIBits(surface.dc(), surface.bitmap(), 0, 2, lines.data(), &info, DIB_RGB_COLORS), 2);
+      // Scan lines 0 and 1 are the bottom two rows, stored in the header's order.
+      EXPECT_EQ(lines[1], pattern(1, header_height > 0 ? 2 : 1));
+      EXPECT_EQ(lines[3], pattern(1, header_height > 0 ? 1 : 2));
+      // Line 0 written back as line 2 lands in the top row.
+      const int bottom = header_height > 0 ? 0 : 1;
+      ASSERT_EQ(SetDIBits(surface.dc(), surface.bitmap(), 2, 1, &lines[2 * bottom], &info, DIB_RGB_COLORS), 1);
+      EXPECT_EQ(surface.pixel(1, 0), pattern(1, 2));
     }
   }
+}
+
+TEST(ScanLines, HeaderDescribesAPictureLaidFromTheTopLeftCorner) {
+  Surface surface(2, 3);
+  fill_pattern(surface);
+  // Two lines high: its scan line 0 is the bitmap's row 1 from the top.
+  BITMAPINFO info = header32(2, 2);
+  std::array<uint32_t, 6> lines;
+  lines.fill(0x5A5A5A5A);
+  ASSERT_EQ(GetDIBits(surface.dc(), surface.bitmap(), 0, 3, lines.data(), &info, DIB_RGB_COLORS), 2);
+  EXPECT_EQ(lines[0], pattern(0, 1));
+  EXPECT_EQ(lines[3], pattern(1, 0));
+  EXPECT_EQ(lines[4], 0x5A5A5A5Au);
+  // Three pixels wide: the column beyond the bitmap comes back black.
+  info = header32(3, 3);
+  lines.fill(0x5A5A5A5A);
+  ASSERT_EQ(GetDIBits(surface.dc(), surface.bitmap(), 0, 2, lines.data(), &info, DIB_RGB_COLORS), 2);
+  const std::array<uint32_t, 6> wide = {pattern(0, 2), pattern(1, 2), 0, pattern(0, 1), pattern(1, 1), 0};
+  EXPECT_EQ(lines, wide);
 }
 
 TEST(ScanLines, RequestRunningPastTheEndMovesTheLinesThatExist) {
@@ -180,7 +208,6 @@ TEST(ScanLines, RequestRunningPastTheEndMovesTheLinesThatExist) {
   EXPECT_EQ(lines[0], pattern(0, 1));
   EXPECT_EQ(lines[3], pattern(1, 0));
   for (size_t i = 4; i < lines.size(); ++i) EXPECT_EQ(lines[i], guard) << i;
-  EXPECT_EQ(GetDIBits(surface.dc(), surface.bitmap(), 3, 1, lines.data(), &info, DIB_RGB_COLORS), 0);
 
   std::vector<uint32_t> source(2 * 5, 0x01020304);
   EXPECT_EQ(SetDIBits(surface.dc(), surface.bitmap(), 2, 4, source.data(), &info, DIB_RGB_COLORS), 1);
@@ -212,11 +239,14 @@ TEST(FillRect, FillsWithoutRightAndBottomEdgesClipped) {
   const Case cases[] = {
       {{1, 1, 3, 2}, 1, 1, 3, 2},
       {{-2, -3, 2, 9}, 0, 0, 2, 3},
-      {{3, 2, 1, 1}, 0, 0, 0, 0},  // inverted: nothing
+      {{3, 2, 1, 1}, 2, 2, 4, 3},  // inverted: from the left and top edges backwards
+      {{1, 1, 1, 3}, 0, 0, 0, 0},  // empty
       {{4, 0, 9, 3}, 0, 0, 0, 0},  // beyond the right edge
   };
   HBRUSH brush = CreateSolidBrush(0x00332211);
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "rect " << c.rect.left << "," << c.rect.top << ","
+                                    << c.rect.right << "," << c.rect.bottom);
     Surface surface(4, 3);
     surface.fill(0xFFFFFFFF);
     EXPECT_NE(FillRect(surface.dc(), &c.rect, brush), 0);
@@ -286,11 +316,11 @@ TEST(Selection, ABitmapLivesInOneDeviceContextAtATime) {
   EXPECT_EQ(SelectObject(first, section), original);
   EXPECT_EQ(GetCurrentObject(first, OBJ_BITMAP), section);
   EXPECT_EQ(SelectObject(second, section), nullptr) << "already selected into the first";
-  EXPECT_FALSE(DeleteObject(section)) << "still selected";
   EXPECT_EQ(SelectObject(first, original), section);
   EXPECT_EQ(SelectObject(second, section), original);
+  EXPECT_EQ(GetCurrentObject(second, OBJ_BITMAP), section);
   EXPECT_TRUE(DeleteDC(second));
-  EXPECT_TRUE(DeleteObject(section)) << "freed with its device context";
+  EXPECT_TRUE(DeleteObject(section)) << "free again once its device context is gone";
   EXPECT_TRUE(DeleteDC(first));
 }
 

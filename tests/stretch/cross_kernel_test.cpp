@@ -1,15 +1,16 @@
 // The cross-and-corner kernel on plain pixel arrays: profiles, weights,
 // worked examples, the corner rules, and the fast renderer against the
 // step-by-step statement on random sizes and pictures.
+#include "KVRNimage/stretch/cross_kernel.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "KVRNimage/stretch/cross_kernel.h"
 #include "KVRNimage/stretch/cross_render.h"
 #include "tests/stretch/scalar_statement.h"
 #include "tests/support/random.h"
@@ -153,9 +154,8 @@ TEST(CrossKernel, CornerTapsFollowTheirOwnRules) {
     SCOPED_TRACE(c.rule);
     std::vector<PXDATA> src(9, PXDATA{0});
     src[c.hot_row * 3 + c.hot_column].value = 255;
-    const PXDATA out = kvrn::stretch::SampleCrossKernel(SourceRows{src.data(), 0, 3}, 3, 3,
-                                                        enlarging, enlarging, c.rx, c.fx, c.ry,
-                                                        c.fy);
+    const PXDATA out = kvrn::stretch::SampleCrossKernel(
+        SourceRows{src.data(), 0, 3}, 3, 3, enlarging, enlarging, c.rx, c.fx, c.ry, c.fy);
     EXPECT_EQ(out.value, c.expected);
   }
 }
@@ -172,8 +172,9 @@ std::vector<uint32_t> random_picture(kvrn::test::Random& random, int w, int h) {
   std::vector<uint32_t> src(static_cast<size_t>(w) * h);
   // Some pictures of few levels, so that equal neighbours and extremes occur.
   const bool coarse = random.chance(0.3);
-  for (uint32_t& v : src) v = coarse ? (random.chance(0.5) ? 0xFFFFFFFFu : 0u) ^ (random.word() & 0x01000100u)
-                                     : random.word();
+  for (uint32_t& v : src)
+    v = coarse ? (random.chance(0.5) ? 0xFFFFFFFFu : 0u) ^ (random.word() & 0x01000100u)
+               : random.word();
   return src;
 }
 

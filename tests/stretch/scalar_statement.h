@@ -83,27 +83,40 @@ inline std::vector<uint32_t> scalar_stretch(const std::vector<uint32_t>& src, in
       };
       uint32_t centre = T(0, 0), left = T(-1, 0);
       uint32_t ul, dl, ur, dr;
-      if (rx == 0) ul = centre;
-      else if (ry == 0) ul = left;
-      else ul = pixel(rx - 1, ry - 1);
-      if (rx == 0) dl = centre;
-      else if (ry == sh - 1) dl = left;
-      else dl = pixel(rx - 1, ry + 1);
-      if (rx == sw - 1) ur = left;
-      else if (ry == 0) ur = T(+1, 0);
-      else ur = pixel(rx + 1, ry - 1);
-      if (rx == sw - 1) dr = left;
-      else if (ry == sh - 1) dr = left;
-      else dr = pixel(rx + 1, ry + 1);
+      if (rx == 0)
+        ul = centre;
+      else if (ry == 0)
+        ul = left;
+      else
+        ul = pixel(rx - 1, ry - 1);
+      if (rx == 0)
+        dl = centre;
+      else if (ry == sh - 1)
+        dl = left;
+      else
+        dl = pixel(rx - 1, ry + 1);
+      if (rx == sw - 1)
+        ur = left;
+      else if (ry == 0)
+        ur = T(+1, 0);
+      else
+        ur = pixel(rx + 1, ry - 1);
+      if (rx == sw - 1)
+        dr = left;
+      else if (ry == sh - 1)
+        dr = left;
+      else
+        dr = pixel(rx + 1, ry + 1);
       ScalarAxis H = scalar_axis(px, fx), V = scalar_axis(py, fy);
-      uint32_t taps[12] = {left,  centre,  T(+1, 0), fx < 0.5f ? T(-2, 0) : T(+2, 0),
+      uint32_t taps[12] = {left,   centre,   T(+1, 0), fx < 0.5f ? T(-2, 0) : T(+2, 0),
                            centre, T(0, -1), T(0, +1), fy < 0.5f ? T(0, -2) : T(0, +2),
                            ul,     dl,       ur,       dr};
       float hfar = fx < 0.5f ? H.at[0] : H.at[4];
       float vfar = fy < 0.5f ? V.at[0] : V.at[4];
-      float weights[12] = {H.at[1],           H.at[2],           H.at[3],           hfar,
-                           V.at[2],           V.at[1],           V.at[3],           vfar,
-                           V.at[1] * H.at[1], V.at[3] * H.at[1], V.at[1] * H.at[3], V.at[3] * H.at[3]};
+      float weights[12] = {
+          H.at[1],           H.at[2],           H.at[3],           hfar,
+          V.at[2],           V.at[1],           V.at[3],           vfar,
+          V.at[1] * H.at[1], V.at[3] * H.at[1], V.at[1] * H.at[3], V.at[3] * H.at[3]};
       float total = weights[0];
       for (int t = 1; t < 12; ++t) total = total + weights[t];
       uint32_t result = 0;

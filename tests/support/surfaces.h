@@ -63,7 +63,8 @@ class Surface {
     return memory() + static_cast<size_t>(row) * row_bytes() + static_cast<size_t>(x) * bits_ / 8;
   }
   void fill(uint32_t value) {
-    for (int i = 0; i < width_ * height_; ++i) pixels()[i].value = value;
+    PXDATA* all = pixels();
+    for (int i = 0; i < width_ * height_; ++i) all[i].value = value;
   }
 
  private:

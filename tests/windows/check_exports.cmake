@@ -1,10 +1,9 @@
 # cmake -DOBJDUMP=objdump -DDLL=KVRNimage.dll -DLIST=exports.txt -DDEF=KVRNimage.def
-#       -DLINKED=linked.def -P check_exports.cmake
+#       -P check_exports.cmake
 # Checks the DLL that hosts load:
 # - the module-definition file DEF maps exactly the decorated names of LIST,
 #   each to our function of the same name and parameter types;
-# - the DLL exports exactly the names of LINKED, the part of DEF it was
-#   linked with, and nothing else;
+# - the DLL exports exactly the names of LIST, and nothing else;
 # - it imports from the system's own DLLs only.
 cmake_minimum_required(VERSION 3.25)
 
@@ -148,16 +147,7 @@ string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n(([^\n]+\n)*)" _ "${header
 # made a list, where they would group its items.
 string(REGEX REPLACE "[ \t]*\\[ *[0-9]+\\] ([^\n]+)\n" "\\1;" exported "${CMAKE_MATCH_1}")
 string(REGEX REPLACE ";$" "" exported "${exported}")
-def_exports(${LINKED} linked linked_symbols)
-compare("export table of ${DLL}" "${linked}" "${exported}")
-set(not_yet "${wanted}")
-if(linked)
-  list(REMOVE_ITEM not_yet ${linked})
-endif()
-if(not_yet)
-  list(LENGTH not_yet count)
-  message(STATUS "Not exported yet, their functions are still to be written (${count})")
-endif()
+compare("export table of ${DLL}" "${wanted}" "${exported}")
 
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
 list(TRANSFORM imports REPLACE "^DLL Name: " "")

@@ -1,11 +1,10 @@
-# cmake -DOBJDUMP=objdump -DDLL=KVRNimage.dll -DDEF=linked.def -P check_instructions.cmake
+# cmake -DOBJDUMP=objdump -DDLL=KVRNimage.dll -DDEF=KVRNimage.def -P check_instructions.cmake
 # Checks which instruction sets the DLL's code uses, following each export
 # through the functions it calls:
 # - the plain kernels use the base instruction set only (no MMX, no SSE);
 # - the MMX kernels may use MMX but no SSE, and empty the MMX state (EMMS);
 # - the float code (blur, stretch) computes with SSE, never on the x87 stack,
 #   whose wider intermediate values would change results.
-# Exports that the DLL does not have yet are left out.
 cmake_minimum_required(VERSION 3.25)
 
 set(plain DrawSemiTrans_subNormal DrawSemiTransMJump_subNormal FeedInNormal FeedOutNormal)
@@ -95,6 +94,7 @@ foreach(kind plain mmx float)
       endif()
     endforeach()
     if(symbol STREQUAL "")
+      string(APPEND failures "  ${function} is not in ${DEF}\n")
       continue()
     endif()
     # 32-bit Windows symbols carry a leading underscore.

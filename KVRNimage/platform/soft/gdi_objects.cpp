@@ -22,10 +22,6 @@ using kvrn::soft::detail::Kind;
 
 namespace {
 
-constexpr DWORD dib_pal_colors = 1;
-
-bool section_depth(WORD bits) { return bits == 16 || bits == 24 || bits == 32; }
-
 HBITMAP add_bitmap(std::shared_ptr<Bitmap> bitmap) {
   if (!kvrn::soft::allocate_pixels(*bitmap)) return nullptr;
   Objects& objects = Objects::instance();
@@ -73,8 +69,8 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, H
   if (header.biWidth <= 0 || header.biHeight == 0 ||
       header.biHeight == std::numeric_limits<LONG>::min())
     return nullptr;
-  if (!section_depth(header.biBitCount) || header.biCompression != BI_RGB) return nullptr;
-  if (usage != DIB_RGB_COLORS && usage != dib_pal_colors) return nullptr;
+  if (!kvrn::soft::dib_depth(header.biBitCount) || header.biCompression != BI_RGB) return nullptr;
+  if (usage != DIB_RGB_COLORS && usage != kvrn::soft::dib_pal_colors) return nullptr;
 
   auto bitmap = std::make_shared<Bitmap>();
   bitmap->width = header.biWidth;
@@ -105,8 +101,12 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
     if (!context) return nullptr;
     bits = context->bitmap->bits;
   }
-  // An empty size gives a 1 x 1 monochrome bitmap, as on the platform.
-  if (width == 0 || height == 0) width = height = bits = 1;
+  // An empty size gives the stock 1 x 1 monochrome bitmap, as on the platform.
+  if (width == 0 || height == 0) {
+    Objects& objects = Objects::instance();
+    std::lock_guard lock(objects.lock());
+    return kvrn::soft::as_handle<HBITMAP>(objects.stock_bitmap());
+  }
   auto bitmap = std::make_shared<Bitmap>();
   bitmap->width = width;
   bitmap->height = height;

@@ -4,6 +4,7 @@
 // pixels under the bitmaps' own locks, so that transfers on different
 // bitmaps run side by side.
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -26,7 +27,6 @@ using kvrn::soft::detail::begin_call;
 namespace {
 
 constexpr int black_on_white = 1;
-constexpr DWORD dib_pal_colors = 1;
 
 std::shared_ptr<Bitmap> bitmap_in(HDC dc) {
   Objects& objects = Objects::instance();
@@ -66,10 +66,11 @@ Span clip_span(int64_t dest, int64_t src, int64_t count, int dest_size, int src_
   return {dest, src, std::max(count, int64_t{0})};
 }
 
-// A negative extent names the block that ends where the positive one begins.
+// A negative extent counts from the position's pixel leftwards (upwards):
+// the block is the pixels position + extent + 1 .. position.
 void normalise(int64_t& position, int64_t& extent) {
   if (extent < 0) {
-    position += extent;
+    position += extent + 1;
     extent = -extent;
   }
 }
@@ -86,9 +87,12 @@ struct Sample {
 };
 
 // The destination pixels of one axis that lie inside the destination, each
-// with its source pixels inside the source: the one under its centre, or,
-// for an area average, every source pixel it covers, weighted by the length
-// covered in units of 1 / dest_count of a source pixel.
+// with its source pixels inside the source. For an area average: every
+// source pixel it covers, weighted by the length covered in units of
+// 1 / dest_extent of a source pixel. Otherwise one source
+// pixel, picked as the platform's line-dropping modes do: an enlargement
+// repeats pixel floor(i * src / dest), a reduction keeps the last pixel of
+// each group.
 std::vector<Sample> stretch_axis(int64_t dest, int64_t dest_extent, int dest_size, int64_t src,
                                  int64_t src_extent, int src_size, bool area) {
   const bool mirrored = (dest_extent < 0) != (src_extent < 0);
@@ -99,15 +103,18 @@ std::vector<Sample> stretch_axis(int64_t dest, int64_t dest_extent, int dest_siz
     const int64_t j = mirrored ? dest_extent - 1 - i : i;
     Sample sample{static_cast<int>(dest + i), {}};
     if (area) {
+      // Source pixel k spans k * dest_extent .. (k + 1) * dest_extent.
       const int64_t begin = j * src_extent, end = (j + 1) * src_extent;
-      for (int64_t k = begin / dest_extent; k * dest_extent < end; ++k) {
+      const int64_t first = std::max(begin / dest_extent, -src);
+      const int64_t last = std::min((end - 1) / dest_extent, src_size - 1 - src);
+      for (int64_t k = first; k <= last; ++k) {
         const int64_t covered =
             std::min(end, (k + 1) * dest_extent) - std::max(begin, k * dest_extent);
-        if (src + k >= 0 && src + k < src_size && covered > 0)
-          sample.taps.push_back({static_cast<int>(src + k), covered});
+        sample.taps.push_back({static_cast<int>(src + k), covered});
       }
     } else {
-      const int64_t k = (2 * j + 1) * src_extent / (2 * dest_extent);
+      const int64_t k = src_extent <= dest_extent ? j * src_extent / dest_extent
+                                                  : ((j + 1) * src_extent - 1) / dest_extent;
       if (src + k >= 0 && src + k < src_size) sample.taps.push_back({static_cast<int>(src + k), 1});
     }
     if (!sample.taps.empty()) samples.push_back(std::move(sample));
@@ -115,22 +122,50 @@ std::vector<Sample> stretch_axis(int64_t dest, int64_t dest_extent, int dest_siz
   return samples;
 }
 
-// The weighted mean of the source pixels of one destination pixel, each
-// channel rounded to nearest; the reserved byte is 0.
-uint32_t area_mean(const PixelView& src, const Sample& column, const Sample& row) {
-  int64_t sums[3] = {0, 0, 0};
-  int64_t total = 0;
-  for (const Tap& ty : row.taps) {
-    for (const Tap& tx : column.taps) {
-      const uint32_t pixel = kvrn::soft::read_pixel(src, tx.src, ty.src);
-      const int64_t weight = tx.weight * ty.weight;
-      for (int c = 0; c < 3; ++c) sums[c] += weight * ((pixel >> (8 * c)) & 0xFF);
-      total += weight;
+// An area average, one destination row at a time: first the weighted sums
+// of the row's source rows for every source column in use, then per
+// destination pixel the weighted sum of its columns' sums, each channel
+// rounded to nearest; the reserved byte is 0. The sums are doubles: exact
+// integers for extents the size of any surface, and without overflow for
+// the largest extents.
+void area_average(const PixelView& src, const std::vector<Sample>& columns,
+                  const std::vector<Sample>& rows, const PixelView& dest) {
+  int first = columns.front().taps.front().src, last = first;
+  for (const Sample& column : columns) {
+    for (const Tap& tap : column.taps) {
+      first = std::min(first, tap.src);
+      last = std::max(last, tap.src);
     }
   }
-  uint32_t result = 0;
-  for (int c = 0; c < 3; ++c) result |= static_cast<uint32_t>((sums[c] + total / 2) / total) << (8 * c);
-  return result;
+  const auto span = static_cast<size_t>(last - first + 1);
+  std::vector<uint32_t> line(span);
+  std::vector<double> column_sums(3 * span);
+  for (const Sample& row : rows) {
+    std::fill(column_sums.begin(), column_sums.end(), 0.0);
+    double row_weight = 0;
+    for (const Tap& ty : row.taps) {
+      kvrn::soft::read_row(src, first, ty.src, static_cast<int>(span), line.data());
+      const auto weight = static_cast<double>(ty.weight);
+      for (size_t i = 0; i < span; ++i)
+        for (int c = 0; c < 3; ++c) column_sums[3 * i + c] += weight * ((line[i] >> (8 * c)) & 0xFF);
+      row_weight += weight;
+    }
+    for (const Sample& column : columns) {
+      double sums[3] = {0, 0, 0};
+      double column_weight = 0;
+      for (const Tap& tx : column.taps) {
+        const auto weight = static_cast<double>(tx.weight);
+        const double* at = &column_sums[3 * static_cast<size_t>(tx.src - first)];
+        for (int c = 0; c < 3; ++c) sums[c] += weight * at[c];
+        column_weight += weight;
+      }
+      const double total = row_weight * column_weight;
+      uint32_t pixel = 0;
+      for (int c = 0; c < 3; ++c)
+        pixel |= static_cast<uint32_t>(std::floor(sums[c] / total + 0.5)) << (8 * c);
+      kvrn::soft::write_pixel(dest, column.dest, row.dest, pixel);
+    }
+  }
 }
 
 struct ScanHeader {
@@ -142,19 +177,22 @@ struct ScanHeader {
 // The header of a scan-line transfer, when it describes rows the platform
 // converts: 16, 24 or 32 bits per pixel, uncompressed.
 bool read_header(const BITMAPINFO* info, UINT usage, ScanHeader& header) {
-  if (!info || (usage != DIB_RGB_COLORS && usage != dib_pal_colors)) return false;
+  if (!info || (usage != DIB_RGB_COLORS && usage != kvrn::soft::dib_pal_colors)) return false;
   const BITMAPINFOHEADER& h = info->bmiHeader;
   if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biWidth <= 0 || h.biHeight == 0 ||
       h.biCompression != BI_RGB)
     return false;
-  if (h.biBitCount != 16 && h.biBitCount != 24 && h.biBitCount != 32) return false;
+  if (!kvrn::soft::dib_depth(h.biBitCount)) return false;
   header = {h.biWidth, h.biHeight, h.biBitCount};
   return true;
 }
 
-// Where scan lines start .. start + lines - 1 of a transfer lie: the lines
-// that exist in the bitmap, as a block of the bitmap's rows (from the top),
-// and the caller's buffer as a view whose row 0 is the block's top row.
+// Where scan lines start .. start + lines - 1 of a transfer lie. The header
+// describes a picture laid over the bitmap from its top-left corner, its scan
+// lines counted from its bottom row up whichever way the header runs; the
+// lines that exist in both move. `block` is their rows of the bitmap (from
+// the top), `buffer` the caller's memory as a view whose row 0 is the
+// block's top row, stored top-down for a negative header height.
 struct ScanLines {
   Block block;
   PixelView buffer;
@@ -162,16 +200,20 @@ struct ScanLines {
 
 std::optional<ScanLines> scan_lines(const Bitmap& bitmap, const ScanHeader& header, UINT start,
                                     UINT lines, void* bits) {
-  const auto height = static_cast<int64_t>(bitmap.height);
-  if (start >= height || lines == 0) return std::nullopt;
-  const int count = static_cast<int>(std::min<int64_t>(lines, height - start));
-  const bool top_down = header.height < 0;
-  // Positive heights count scan lines from the bottom row up.
-  const int top = top_down ? static_cast<int>(start) : static_cast<int>(height - start - count);
-  const int width = std::min(header.width, bitmap.width);
-  const auto stride = kvrn::soft::row_bytes(header.width, header.bits, 4);
-  return ScanLines{{0, top, width, count},
-                   kvrn::soft::view_of(bits, header.width, count, header.bits, stride, top_down)};
+  const int64_t picture_height = header.height < 0 ? -int64_t{header.height} : header.height;
+  const int64_t first = std::max<int64_t>(start, picture_height - bitmap.height);
+  const int64_t end = std::min<int64_t>(int64_t{start} + lines, picture_height);
+  if (first >= end) return std::nullopt;
+  const auto count = static_cast<int>(end - first);
+  const auto stride = static_cast<ptrdiff_t>(kvrn::soft::row_bytes(header.width, header.bits, 4));
+  auto* memory = static_cast<uint8_t*>(bits);
+  // The block's top row is scan line end - 1.
+  const PixelView buffer =
+      header.height < 0
+          ? PixelView{memory, stride, header.width, count, header.bits}
+          : PixelView{memory + (end - 1 - start) * stride, -stride, header.width, count, header.bits};
+  const int top = static_cast<int>(picture_height - end);
+  return ScanLines{{0, top, std::min(header.width, bitmap.width), count}, buffer};
 }
 
 int64_t header_arg(const BITMAPINFO* info, LONG BITMAPINFOHEADER::*field) {
@@ -188,9 +230,9 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, in
   auto from = bitmap_in(src);
   if (!to || !from) return FALSE;
   int64_t dx = x, dy = y, w = width, h = height, sx = srcX, sy = srcY;
-  // A negative extent moves both blocks, which keep their orientation.
-  if (w < 0) sx += w;
-  if (h < 0) sy += h;
+  // A negative extent turns both blocks alike, so nothing is mirrored.
+  if (w < 0) sx += w + 1;
+  if (h < 0) sy += h + 1;
   normalise(dx, w);
   normalise(dy, h);
   const Span across = clip_span(dx, sx, w, to->width, from->width);
@@ -245,7 +287,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
   }
   if (width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0) return TRUE;
   // HALFTONE averages the source area under each destination pixel; the
-  // other modes take the source pixel under its centre.
+  // other modes copy one source pixel to each.
   const bool area = mode == HALFTONE;
   const auto columns = stretch_axis(x, width, to->width, srcX, srcWidth, from->width, area);
   const auto rows = stretch_axis(y, height, to->height, srcY, srcHeight, from->height, area);
@@ -260,11 +302,13 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
                                  from->stride, from->top_down);
   }
   const PixelView target = to->view();
+  if (area) {
+    area_average(source, columns, rows, target);
+    return TRUE;
+  }
   for (const Sample& row : rows) {
     for (const Sample& column : columns) {
-      const uint32_t pixel = area ? area_mean(source, column, row)
-                                  : kvrn::soft::read_pixel(source, column.taps[0].src,
-                                                           row.taps[0].src);
+      const uint32_t pixel = kvrn::soft::read_pixel(source, column.taps[0].src, row.taps[0].src);
       kvrn::soft::write_pixel(target, column.dest, row.dest, pixel);
     }
   }
@@ -291,8 +335,12 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBIT
   const auto transfer = scan_lines(*from, header, start, lines, bits);
   if (!transfer) return 0;
   std::lock_guard lock(from->pixels_lock);
-  kvrn::soft::copy_block(from->view(), transfer->block, transfer->buffer, 0, 0);
-  return transfer->block.height;
+  const Block& block = transfer->block;
+  kvrn::soft::copy_block(from->view(), block, transfer->buffer, 0, 0);
+  // Columns beyond the bitmap's width come back black.
+  kvrn::soft::fill_block(transfer->buffer,
+                         {block.width, 0, header.width - block.width, block.height}, 0);
+  return block.height;
 }
 
 int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits,
@@ -334,10 +382,15 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   if (begin_call(Op::FillRect, {area.left, area.top, area.right, area.bottom, color})) return 0;
   auto to = bitmap_in(dc);
   if (!to || !rect || color < 0) return 0;
-  // The right and bottom edges are not filled.
-  const int64_t left = std::max<int64_t>(area.left, 0), top = std::max<int64_t>(area.top, 0);
-  const int64_t right = std::min<int64_t>(area.right, to->width);
-  const int64_t bottom = std::min<int64_t>(area.bottom, to->height);
+  // The right and bottom edges are not filled; the rectangle runs from its
+  // left and top edges towards them, also leftwards or upwards.
+  int64_t x = area.left, y = area.top, w = int64_t{area.right} - area.left,
+          h = int64_t{area.bottom} - area.top;
+  normalise(x, w);
+  normalise(y, h);
+  const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
+  const int64_t right = std::min<int64_t>(x + w, to->width);
+  const int64_t bottom = std::min<int64_t>(y + h, to->height);
   if (left < right && top < bottom) {
     std::lock_guard lock(to->pixels_lock);
     kvrn::soft::fill_block(to->view(),

@@ -93,6 +93,8 @@ void set_system_metric(int index, int value);
 // Gives every metric this thread set its default again.
 void clear_system_metrics();
 
+// Objects made and not yet released. The stock 1 x 1 bitmap that every new
+// device context holds is not counted: it is never made or released.
 struct LiveObjects {
   int device_contexts = 0;
   int bitmaps = 0;

@@ -19,6 +19,13 @@ namespace kvrn::soft {
 
 using Handle = uintptr_t;
 
+// Colour tables of palette indices; at 16 bits and more there is no table,
+// so the operations take this usage as they take DIB_RGB_COLORS.
+constexpr UINT dib_pal_colors = 1;
+
+// The depths of DIB sections and scan-line rows provided: 16 (5-5-5), 24, 32.
+constexpr bool dib_depth(int bits) { return bits == 16 || bits == 24 || bits == 32; }
+
 struct Bitmap {
   int width = 0;
   int height = 0;

@@ -47,8 +47,12 @@ void copy_block(const PixelView& src, Block block, const PixelView& dest, int x,
 // Sets every pixel of `block` (clipped by the caller) to `value` 0xXXRRGGBB.
 void fill_block(const PixelView& dest, Block block, uint32_t value);
 
-// Reads and writes one pixel in a view's own depth.
+// Reads and writes one pixel, or `count` pixels of row y from column x on,
+// in a view's own depth. A pixel read from a depth below 32 bits has
+// reserved byte 0.
 uint32_t read_pixel(const PixelView& view, int x, int y);
 void write_pixel(const PixelView& view, int x, int y, uint32_t value);
+void read_row(const PixelView& view, int x, int y, int count, uint32_t* out);
+void write_row(const PixelView& view, int x, int y, int count, const uint32_t* values);
 
 }  // namespace kvrn::soft

@@ -1,0 +1,157 @@
+// The two stretch exports, and the kernel alone, beside other libraries'
+// resizes of the same sizes, in time per destination pixel.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KVRNimage/frame/KVRNimage.h"
+#include "KVRNimage/stretch/cross_render.h"
+#include "bench/support/ratios.h"
+#include "tests/support/surfaces.h"
+
+#if defined(KVRN_HAVE_OPENCV)
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+#if defined(KVRN_HAVE_PIXMAN)
+#include <pixman.h>
+#endif
+
+namespace {
+
+using kvrn::bench::Size;
+
+struct Job {
+  std::string group;
+  Size src, dest;
+  std::string size() const { return src.name() + "-" + dest.name(); }
+};
+
+std::vector<uint32_t> picture(const Size& size) {
+  std::vector<uint32_t> pixels(size.pixels());
+  uint32_t state = 12345;
+  for (uint32_t& p : pixels) {
+    state = state * 1664525u + 1013904223u;
+    p = state >> 8;
+  }
+  return pixels;
+}
+
+void per_destination_pixel(benchmark::State& state, const Job& job) {
+  state.counters["time/px"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * static_cast<double>(job.dest.pixels()),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+using Export = int (*)(HDC, int, int, HDC, int, int);
+
+void register_export(const Job& job, const char* name, Export stretch) {
+  benchmark::RegisterBenchmark(
+      (job.group + "/" + name + "/" + job.size()).c_str(), [job, stretch](benchmark::State& state) {
+        kvrn::test::Surface src(job.src.width, job.src.height);
+        kvrn::test::Surface dest(job.dest.width, job.dest.height);
+        const std::vector<uint32_t> pixels = picture(job.src);
+        for (size_t i = 0; i < pixels.size(); ++i) {
+          src.pixels()[i].value = pixels[i];
+        }
+        for (auto _ : state) {
+          benchmark::DoNotOptimize(stretch(dest.dc(), job.dest.width, job.dest.height, src.dc(),
+                                           job.src.width, job.src.height));
+          benchmark::ClobberMemory();
+        }
+        per_destination_pixel(state, job);
+      });
+}
+
+// The kernel alone, without pre-blur or surfaces.
+void register_kernel(const Job& job) {
+  benchmark::RegisterBenchmark(
+      (job.group + "/kernel/" + job.size()).c_str(), [job](benchmark::State& state) {
+        const std::vector<uint32_t> values = picture(job.src);
+        std::vector<PXDATA> src(values.size());
+        for (size_t i = 0; i < values.size(); ++i) src[i].value = values[i];
+        std::vector<PXDATA> dest(job.dest.pixels());
+        const float sx = float(job.src.width) / float(job.dest.width);
+        const float sy = float(job.src.height) / float(job.dest.height);
+        auto renderer = std::make_unique<kvrn::stretch::CrossRenderer>(
+            job.src.width, job.src.height, job.dest.width, sx, sy);
+        for (auto _ : state) {
+          renderer->draw({src.data(), 0, job.src.width}, job.dest.height, dest.data());
+          benchmark::ClobberMemory();
+        }
+        per_destination_pixel(state, job);
+      });
+}
+
+#if defined(KVRN_HAVE_OPENCV)
+void register_opencv(const Job& job, const char* name, int interpolation) {
+  benchmark::RegisterBenchmark((job.group + "/peer:opencv-" + name + "/" + job.size()).c_str(),
+                               [job, interpolation](benchmark::State& state) {
+                                 cv::setNumThreads(1);
+                                 std::vector<uint32_t> pixels = picture(job.src);
+                                 cv::Mat src(job.src.height, job.src.width, CV_8UC4, pixels.data());
+                                 cv::Mat dest(job.dest.height, job.dest.width, CV_8UC4);
+                                 for (auto _ : state) {
+                                   cv::resize(src, dest, dest.size(), 0, 0, interpolation);
+                                   benchmark::ClobberMemory();
+                                 }
+                                 per_destination_pixel(state, job);
+                               });
+}
+#endif
+
+#if defined(KVRN_HAVE_PIXMAN)
+void register_pixman(const Job& job) {
+  benchmark::RegisterBenchmark(
+      (job.group + "/peer:pixman-bilinear/" + job.size()).c_str(), [job](benchmark::State& state) {
+        std::vector<uint32_t> pixels = picture(job.src);
+        std::vector<uint32_t> out(job.dest.pixels());
+        pixman_image_t* src = pixman_image_create_bits(
+            PIXMAN_x8r8g8b8, job.src.width, job.src.height, pixels.data(), job.src.width * 4);
+        pixman_image_t* dest = pixman_image_create_bits(
+            PIXMAN_x8r8g8b8, job.dest.width, job.dest.height, out.data(), job.dest.width * 4);
+        pixman_transform_t scale;
+        pixman_transform_init_scale(
+            &scale, pixman_double_to_fixed(double(job.src.width) / job.dest.width),
+            pixman_double_to_fixed(double(job.src.height) / job.dest.height));
+        pixman_image_set_transform(src, &scale);
+        pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        for (auto _ : state) {
+          pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dest, 0, 0, 0, 0, 0, 0,
+                                   job.dest.width, job.dest.height);
+          benchmark::ClobberMemory();
+        }
+        pixman_image_unref(src);
+        pixman_image_unref(dest);
+        per_destination_pixel(state, job);
+      });
+}
+#endif
+
+void register_all() {
+  const Job jobs[] = {
+      {"reduce", {1920, 1080}, {640, 360}},
+      {"enlarge", {640, 360}, {1920, 1080}},
+      {"halve-height", {1920, 1080}, {1920, 540}},
+  };
+  for (const Job& job : jobs) {
+    register_export(job, "OrgStretchBlt", &OrgStretchBlt);
+    register_export(job, "OrgStretchBlt2", &OrgStretchBlt2);
+    register_kernel(job);
+#if defined(KVRN_HAVE_OPENCV)
+    register_opencv(job, "cubic", cv::INTER_CUBIC);
+    register_opencv(job, "area", cv::INTER_AREA);
+    register_opencv(job, "linear", cv::INTER_LINEAR);
+#endif
+#if defined(KVRN_HAVE_PIXMAN)
+    register_pixman(job);
+#endif
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  register_all();
+  return kvrn::bench::run(argc, argv);
+}
