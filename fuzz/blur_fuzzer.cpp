@@ -90,7 +90,11 @@ void fuzz_buffer(FuzzedDataProvider& data) {
   for (size_t i = 0; i < count; ++i) pixels[i].value = next(seed);
   const std::vector<uint32_t> before = pixels.values();
   const kvrn::soft::LiveObjects live_before = kvrn::soft::live_objects();
-  BokashiBitmap(pixels.data(), width, height, weight);
+  {
+    kvrn::soft::Recorder recorder;
+    BokashiBitmap(pixels.data(), width, height, weight);
+    check(recorder.calls_of(Op::GlobalAlloc).size() <= 1, "the buffer blur asked for more than one block");
+  }
   check(kvrn::soft::live_objects() == live_before, "the buffer blur left its scratch behind");
   check(pixels.guards_intact(), "the buffer blur wrote a guard pixel");
   const std::vector<uint32_t> after = pixels.values();

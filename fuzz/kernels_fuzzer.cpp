@@ -2,12 +2,13 @@
 // masks, each compared with the per-pixel rule written out plainly here: the
 // whole buffer must equal the rule's result (so nothing outside the area is
 // written), the mask and a FeedIn source are never written, and the guard
-// pixels around every buffer stay intact.
+// pixels around every buffer stay intact, and no platform call is made.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "KVRNimage/platform/soft/instrument.h"
 #include "fuzz/support.h"
 
 namespace {
@@ -189,6 +190,8 @@ void check_x87_usable() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   FuzzedDataProvider data(bytes, size);
   const bool mmx = data.ConsumeBool();
+  // The kernels work on the caller's memory alone: no platform call at all.
+  kvrn::soft::Recorder recorder;
   switch (data.ConsumeIntegralInRange(0, 3)) {
     case 0: fuzz_fill(data, mmx); break;
     case 1: fuzz_masked_fill(data, mmx); break;
@@ -196,5 +199,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     case 3: fuzz_fade(data, mmx, false); break;
   }
   check_x87_usable();
+  check(recorder.calls().empty(), "a kernel called the platform");
   return 0;
 }
