@@ -15,10 +15,14 @@ endif()
 
 if(KVRN_X86_32)
   set(KVRN_FLOAT_FLAGS -msse2 -mfpmath=sse)
-  # The MMX kernels are the only code that may use MMX instructions.
-  set(KVRN_MMX_FLAGS -mmmx)
+  # The plain kernels run on every processor of the platform, so they are
+  # compiled for the first one (no CMOV, no MMX, no SSE); the MMX kernels add
+  # MMX to that and are the only code that may use it.
+  set(KVRN_BASE_FLAGS -march=pentium)
+  set(KVRN_MMX_FLAGS -march=pentium-mmx)
 else()
   set(KVRN_FLOAT_FLAGS "")
+  set(KVRN_BASE_FLAGS "")
   set(KVRN_MMX_FLAGS "")
 endif()
 

@@ -8,22 +8,7 @@
 
 #include "KVRNimage/blur/blur_row.h"
 #include "KVRNimage/blur/scratch_block.h"
-
-namespace {
-
-// The header of every transfer: 32-bit, bottom-up, uncompressed.
-BITMAPINFO transfer_header(int width, int height) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  return info;
-}
-
-}  // namespace
+#include "KVRNimage/platform/dib_header.h"
 
 void BokashiBitmap2(HDC dc, int width, int height, float selfWeight) {
   using namespace kvrn::blur;
@@ -33,7 +18,7 @@ void BokashiBitmap2(HDC dc, int width, int height, float selfWeight) {
   const ScratchBlock window(width, 3);
   if (!window.data()) return;
   const Weights weights = blur_weights(selfWeight);
-  BITMAPINFO header = transfer_header(width, height);
+  BITMAPINFO header = kvrn::bottom_up_32bit_header(width, height);
 
   // line[0] is the line being blurred, line[1] and line[2] the two after it.
   PXDATA* line[3] = {window.data(), window.data() + width,

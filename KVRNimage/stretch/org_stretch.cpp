@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "KVRNimage/frame/KVRNimage.h"
+#include "KVRNimage/platform/dib_header.h"
 #include "KVRNimage/stretch/cross_render.h"
 #include "KVRNimage/stretch/surfaces.h"
 

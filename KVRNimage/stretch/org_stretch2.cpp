@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "KVRNimage/frame/KVRNimage.h"
+#include "KVRNimage/platform/dib_header.h"
 #include "KVRNimage/stretch/cross_render.h"
 #include "KVRNimage/stretch/surfaces.h"
 

@@ -23,15 +23,4 @@ bool holds_32bit_pixels(const SelectedBitmap& bitmap, int width, int height) {
          info.bmWidth >= width && std::abs(info.bmHeight) >= height;
 }
 
-BITMAPINFO bottom_up_32bit_header(int width, int height) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  return info;
-}
-
 }  // namespace kvrn::stretch

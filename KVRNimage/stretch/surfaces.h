@@ -24,7 +24,4 @@ SelectedBitmaps select_bitmaps(HDC srcDC, HDC destDC);
 // A 32-bit bitmap with addressable pixel memory of at least width x height.
 bool holds_32bit_pixels(const SelectedBitmap& bitmap, int width, int height);
 
-// The header of every 32-bit transfer and section: bottom-up, width x height.
-BITMAPINFO bottom_up_32bit_header(int width, int height);
-
 }  // namespace kvrn::stretch

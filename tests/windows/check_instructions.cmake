@@ -1,8 +1,10 @@
 # cmake -DOBJDUMP=objdump -DDLL=KVRNimage.dll -DDEF=KVRNimage.def -P check_instructions.cmake
 # Checks which instruction sets the DLL's code uses, following each export
 # through the functions it calls:
-# - the plain kernels use the base instruction set only (no MMX, no SSE);
-# - the MMX kernels may use MMX but no SSE, and empty the MMX state (EMMS);
+# - the plain kernels use the first processor's instruction set only (no
+#   CMOV, no MMX, no SSE);
+# - the MMX kernels add MMX to that (no CMOV, no SSE), and empty the MMX
+#   state (EMMS);
 # - the float code (blur, stretch) computes with SSE, never on the x87 stack,
 #   whose wider intermediate values would change results.
 cmake_minimum_required(VERSION 3.25)
@@ -104,10 +106,16 @@ foreach(kind plain mmx float)
     set(uses_sse OFF)
     set(uses_x87 OFF)
     set(empties OFF)
+    set(uses_cmov OFF)
+    if(code MATCHES "\tcmov")
+      set(uses_cmov ON)
+    endif()
     if(code MATCHES "%mm[0-7]")
       set(uses_mmx ON)
     endif()
-    if(code MATCHES "%[xy]mm[0-9]")
+    # SSE registers, or the instructions that SSE added on MMX registers.
+    if(code MATCHES "%[xy]mm[0-9]" OR code MATCHES
+       "\t(pmulhuw|pshufw|pavg[bw]|pminub|pmaxub|pminsw|pmaxsw|psadbw|pextrw|pinsrw|pmovmskb|movntq|maskmovq|sfence|prefetch[a-z0-9]*) ")
       set(uses_sse ON)
     endif()
     if(code MATCHES "\tfi?(add|sub|mul|div|sqrt|prem|scale|sin|cos|patan|ptan|yl2x)[a-z]* ")
@@ -116,10 +124,10 @@ foreach(kind plain mmx float)
     if(code MATCHES "\temms")
       set(empties ON)
     endif()
-    if(kind STREQUAL "plain" AND (uses_mmx OR uses_sse))
-      string(APPEND failures "  ${function} uses MMX or SSE registers\n")
-    elseif(kind STREQUAL "mmx" AND (uses_sse OR NOT empties))
-      string(APPEND failures "  ${function} uses SSE registers or does not empty the MMX state\n")
+    if(kind STREQUAL "plain" AND (uses_mmx OR uses_sse OR uses_cmov))
+      string(APPEND failures "  ${function} uses CMOV, MMX or SSE\n")
+    elseif(kind STREQUAL "mmx" AND (uses_sse OR uses_cmov OR NOT uses_mmx OR NOT empties))
+      string(APPEND failures "  ${function} uses CMOV or SSE, no MMX, or does not empty the MMX state\n")
     elseif(kind STREQUAL "float" AND (uses_x87 OR NOT uses_sse))
       string(APPEND failures "  ${function} computes on the x87 stack instead of with SSE\n")
     endif()
