@@ -154,6 +154,8 @@ void fuzz_device_context(FuzzedDataProvider& data) {
     writes = recorder.calls_of(Op::SetDIBits).size();
   }
   check(kvrn::soft::live_objects() == live_before, "the device-context blur left an object behind");
+  check(kvrn::fuzz::slack_untouched(surface.memory(), static_cast<size_t>(surface.row_bytes()) * height),
+        "the device-context blur wrote past the bitmap's last row");
   const size_t lines = declared_h > 0 ? static_cast<size_t>(declared_h) : 0;
   check(fetches <= lines + 1 && writes <= lines, "more transfers than lines");
   // 16-bit lines lose bits on the way back; the other depths keep every colour bit.

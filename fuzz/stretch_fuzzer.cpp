@@ -116,6 +116,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     fetches = recorder.calls_of(Op::GetDIBits).size();
   }
   check(kvrn::soft::live_objects() == live_before, "a stretch left an object behind");
+  for (Surface* surface : {src.get(), dest.get()}) {
+    const size_t pixel_bytes = static_cast<size_t>(surface->row_bytes()) * surface->height();
+    check(kvrn::fuzz::slack_untouched(surface->memory(), pixel_bytes),
+          "a stretch wrote past a bitmap's last row");
+  }
   check(result == 0 || result == 1, "a stretch result other than 0 or 1");
   if (result == 0 && !second) check(bytes_of(*dest) == dest_before, "OrgStretchBlt failed after writing");
   if (second) check(bytes_of(*src) == src_before, "OrgStretchBlt2 wrote its source");

@@ -60,4 +60,17 @@ class GuardedPixels {
   std::vector<PXDATA> storage_;
 };
 
+// The software platform rounds a section's pixel memory up to a multiple of
+// 64 bytes and zero-fills it, so a write just past a section's last row lands
+// in that slack, not outside the block where AddressSanitizer would see it.
+// The slack serves as guard bytes: true while every one of them is still 0.
+inline bool slack_untouched(const unsigned char* memory, size_t pixel_bytes) {
+  constexpr size_t rounding = 64;
+  const size_t end = (pixel_bytes + rounding - 1) / rounding * rounding;
+  for (size_t i = pixel_bytes; i < end; ++i) {
+    if (memory[i] != 0) return false;
+  }
+  return true;
+}
+
 }  // namespace kvrn::fuzz

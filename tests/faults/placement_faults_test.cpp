@@ -49,8 +49,18 @@ TEST_F(PlacementFaults, AFailingCallCostsOnlyItsOwnPixelsAndEveryObjectIsRelease
       SCOPED_TRACE(point.describe(clean));
       Scene scene;
       const std::vector<Call> calls = record_failing(point, [&] { placement.paint(scene); });
+      if (point.op == Op::GetSystemMetrics) {
+        // A failing metric query gives 0: the call goes on as with a
+        // scroll bar of 0 pixels.
+        soft::set_system_metric(static_cast<int>(clean[point.index].args[0]), 0);
+        Scene without_bar;
+        EXPECT_EQ(calls, record_clean([&] { placement.paint(without_bar); }));
+        EXPECT_EQ(scene.pixels(), without_bar.pixels());
+        SetUp();
+        continue;
+      }
       if (point.op != Op::BitBlt && point.op != Op::FillRect && point.op != Op::CreateSolidBrush) {
-        continue;  // a failing query: what follows depends on the values it did not give
+        continue;  // a failing window query: what follows is the implementer's choice
       }
       // The same sequence, with the failing call's effect gone: a fill
       // without a brush is a fill of nothing.
