@@ -2,6 +2,7 @@
 // cross-and-corner kernel over a band of five source scan lines fetched from
 // a source of any depth, which is only read.
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "KVRNimage/frame/KVRNimage.h"
@@ -26,8 +27,13 @@ class RowBand {
     if (block_) GlobalFree(block_);
   }
 
+  // The size is computed in 64 bits: on a 32-bit system a declared width of
+  // 214,748,365 or more would otherwise wrap to a small block that the
+  // fetches then overrun. A band beyond the address space cannot be had.
   bool allocate() {
-    block_ = GlobalAlloc(GHND, static_cast<SIZE_T>(width_) * kBandLines * sizeof(PXDATA));
+    const uint64_t bytes = static_cast<uint64_t>(width_) * kBandLines * sizeof(PXDATA);
+    if (bytes > SIZE_MAX) return false;
+    block_ = GlobalAlloc(GHND, static_cast<SIZE_T>(bytes));
     if (!block_) return false;
     slots_ = static_cast<PXDATA*>(GlobalLock(block_));
     return slots_ != nullptr;
