@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-fuzz/) and runs each one for
-# KVRN_FUZZ_SECONDS (default 20) from its seed corpus in fuzz/corpus/<target>/.
+# KVRN_FUZZ_SECONDS (default 20) from its seed corpus in fuzz/corpus/<target>/,
+# with libFuzzer's random seed KVRN_FUZZ_SEED (default 1, so that a short run
+# repeats the same inputs; 0 picks a new seed each run).
 # New inputs go to a scratch corpus, not into the repository; a failing input
 # is kept as build-fuzz/findings/<target>-crash-* and fails the run.
 #   tools/fuzz.sh                   every target
@@ -11,6 +13,7 @@ shopt -s nullglob
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KVRN_FUZZ_DIR:-$root/build-fuzz}
 seconds=${KVRN_FUZZ_SECONDS:-20}
+seed=${KVRN_FUZZ_SEED:-1}
 jobs=${KVRN_JOBS:-8}
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -32,7 +35,7 @@ for target in "${targets[@]}"; do
   scratch=$(mktemp -d)
   log="$build/findings/$target.log"
   status=0
-  "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  "$build/fuzz/$target" -max_total_time="$seconds" -seed="$seed" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$build/findings/$target-" \
     "$scratch" "$root/fuzz/corpus/$target" >"$log" 2>&1 || status=$?
   rm -rf "$scratch"
