@@ -17,4 +17,8 @@ export WINEPREFIX=${WINEPREFIX:-$build/wine}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 xvfb-run -a sh -c 'wineboot --init && wineserver --wait'
-xvfb-run -a ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+# A test program that hangs fails after 4 minutes and runs once more: the
+# many-threads test has been seen, once, to stop making progress under Wine
+# while the same program passed on every rerun.
+xvfb-run -a ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" \
+  --timeout 240 --repeat after-timeout:2
