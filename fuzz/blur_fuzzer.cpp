@@ -16,6 +16,7 @@
 
 #include "KVRNimage/platform/soft/instrument.h"
 #include "fuzz/support.h"
+#include "tests/blur/blur_reference.h"
 #include "tests/support/surfaces.h"
 
 namespace {
@@ -24,44 +25,11 @@ using kvrn::fuzz::check;
 using kvrn::fuzz::GuardedPixels;
 using kvrn::soft::Op;
 
-// The blur rule: weights on a scale of 40000, the neighbour table's
-// substitutes at the edges, every sum over input values.
+// The blur rule as the tests state it; sizes of 0 or less change nothing.
 std::vector<uint32_t> blur_rule(const std::vector<uint32_t>& in, int width, int height,
                                 float self_weight) {
   if (width <= 0 || height <= 0) return in;
-  // A product that is not a number or beyond the int range acts as 1.0 (or
-  // as 0.0 below it), as the library documents for these undefined inputs.
-  const float p = self_weight * 40000.0f;
-  int centre = p >= -2147483648.0f && p < 2147483648.0f ? static_cast<int>(p) : p < 0 ? 0 : 40000;
-  if (centre > 40000) centre = 40000;
-  if (self_weight < 0.0f) centre = 0;
-  const int neighbour = (40000 - centre) / 8;
-  auto at = [&](int i, int j) { return in[static_cast<size_t>(i) * width + j]; };
-  std::vector<uint32_t> out(in.size());
-  for (int i = 0; i < height; ++i) {
-    for (int j = 0; j < width; ++j) {
-      const bool first_col = j == 0, last_col = j == width - 1;
-      const bool first_row = i == 0, last_row = i == height - 1;
-      const uint32_t P = at(i, j);
-      const uint32_t W = first_col ? P : at(i, j - 1);
-      const uint32_t E = last_col ? P : at(i, j + 1);
-      const uint32_t N = first_row ? P : at(i - 1, j);
-      const uint32_t S = last_row ? P : at(i + 1, j);
-      const uint32_t NW = first_col ? P : first_row ? W : at(i - 1, j - 1);
-      const uint32_t SW = first_col ? P : last_row ? W : at(i + 1, j - 1);
-      const uint32_t NE = last_col ? W : first_row ? E : at(i - 1, j + 1);
-      const uint32_t SE = last_col ? W : last_row ? W : at(i + 1, j + 1);
-      uint32_t result = P & 0xFF000000u;
-      for (int k = 0; k < 3; ++k) {
-        auto byte = [k](uint32_t v) { return static_cast<int>(v >> (8 * k)) & 0xFF; };
-        const int sum = byte(W) + byte(E) + byte(N) + byte(S) + byte(NW) + byte(NE) + byte(SW) +
-                        byte(SE);
-        result |= static_cast<uint32_t>((centre * byte(P) + neighbour * sum) / 40000) << (8 * k);
-      }
-      out[static_cast<size_t>(i) * width + j] = result;
-    }
-  }
-  return out;
+  return kvrn::test::reference_blur(in, width, height, self_weight);
 }
 
 float draw_weight(FuzzedDataProvider& data) {
