@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -347,6 +348,23 @@ TEST(Windows, GeometryOfTopLevelAndChildWindows) {
   EXPECT_TRUE(ClientToScreen(top.get(), &point));
   EXPECT_EQ(point.x, 105);
   EXPECT_EQ(point.y, 40);
+}
+
+// Point conversions add and subtract the client origin modulo 2^32.
+TEST(Windows, PointConversionsWrapAroundAtTheIntLimits) {
+  Window top(100, 50, 300, 200);
+  ASSERT_NE(top.get(), nullptr);
+  POINT point{INT_MIN, INT_MIN + 10};
+  EXPECT_TRUE(ScreenToClient(top.get(), &point));
+  EXPECT_EQ(point.x, INT_MAX - 99);
+  EXPECT_EQ(point.y, INT_MAX - 39);
+  EXPECT_TRUE(ClientToScreen(top.get(), &point));
+  EXPECT_EQ(point.x, INT_MIN);
+  EXPECT_EQ(point.y, INT_MIN + 10);
+  point = {INT_MAX, INT_MAX - 20};
+  EXPECT_TRUE(ClientToScreen(top.get(), &point));
+  EXPECT_EQ(point.x, INT_MIN + 99);
+  EXPECT_EQ(point.y, INT_MIN + 29);
 }
 
 TEST(Metrics, ScrollBarsHaveTheDefaultSize) {
