@@ -92,13 +92,15 @@ int OrgStretchBlt2(HDC destDC, int destWidth, int destHeight, HDC srcDC, int src
                    int srcHeight) {
   using namespace kvrn::stretch;
   if (srcWidth == destWidth && srcHeight == destHeight) {
-    BitBlt(destDC, 0, 0, destWidth, destHeight, srcDC, 0, 0, SRCCOPY);
+    copy_picture(destDC, destWidth, destHeight, srcDC);
     return 1;
   }
   if (destWidth <= srcWidth && destHeight <= srcHeight) {
-    SetStretchBltMode(destDC, HALFTONE);
-    SetBrushOrgEx(destDC, 0, 0, nullptr);
-    StretchBlt(destDC, 0, 0, destWidth, destHeight, srcDC, 0, 0, srcWidth, srcHeight, SRCCOPY);
+    if (!is_empty_destination(destWidth, destHeight)) {
+      SetStretchBltMode(destDC, HALFTONE);
+      SetBrushOrgEx(destDC, 0, 0, nullptr);
+      StretchBlt(destDC, 0, 0, destWidth, destHeight, srcDC, 0, 0, srcWidth, srcHeight, SRCCOPY);
+    }
     return 1;
   }
   if (srcWidth < 1 || srcHeight < 1) return 0;
