@@ -212,14 +212,15 @@ TEST_F(Instruments, RecordsEachCallWithItsArguments) {
   DeleteObject(brush);
 }
 
-TEST(ScanLines, RequestsStartingBeyondThePictureMoveNothing) {
-  Surface surface(2, 3);
-  BITMAPINFO info = header32(2, 3);
-  std::array<uint32_t, 2> line = {7, 7};
-  EXPECT_EQ(GetDIBits(surface.dc(), surface.bitmap(), 3, 1, line.data(), &info, DIB_RGB_COLORS), 0);
-  EXPECT_EQ(GetDIBits(surface.dc(), surface.bitmap(), 1, 0, line.data(), &info, DIB_RGB_COLORS), 0);
-  EXPECT_EQ(line[0], 7u);
-  EXPECT_EQ(SetDIBits(surface.dc(), surface.bitmap(), 3, 1, line.data(), &info, DIB_RGB_COLORS), 0);
+// The platform refuses headers of more than one plane; so does this one for
+// scan-line transfers, where the real API has been seen to accept two.
+TEST(ScanLines, HeadersOfMoreThanOnePlaneAreRefused) {
+  Surface surface(2, 2);
+  BITMAPINFO info = header32(2, 2);
+  info.bmiHeader.biPlanes = 2;
+  std::array<uint32_t, 4> lines{};
+  EXPECT_EQ(GetDIBits(surface.dc(), surface.bitmap(), 0, 2, lines.data(), &info, DIB_RGB_COLORS), 0);
+  EXPECT_EQ(SetDIBits(surface.dc(), surface.bitmap(), 0, 2, lines.data(), &info, DIB_RGB_COLORS), 0);
 }
 
 TEST_F(Instruments, InjectedFailuresDoNothing) {

@@ -4,7 +4,9 @@
 // of the depth of a device context's bitmap.
 #include <cstring>
 #include <limits>
+#include <optional>
 
+#include "KVRNimage/platform/soft/info_header.h"
 #include "KVRNimage/platform/soft/objects.h"
 #include "KVRNimage/platform/soft/trace.h"
 #include "KVRNimage/platform/soft/win32_api.h"
@@ -59,15 +61,17 @@ BOOL DeleteDC(HDC dc) {
 
 HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
                          DWORD) {
-  const BITMAPINFOHEADER header = info ? info->bmiHeader : BITMAPINFOHEADER{};
+  // The header is read only as far as its own size says it reaches.
+  const std::optional<BITMAPINFOHEADER> described = kvrn::soft::read_info_header(info);
+  const BITMAPINFOHEADER header = described.value_or(BITMAPINFOHEADER{});
   if (bits) *bits = nullptr;
   if (begin_call(Op::CreateDIBSection,
                  {header.biWidth, header.biHeight, header.biBitCount, static_cast<int64_t>(usage)}))
     return nullptr;
   // Sections over file mappings are not provided.
-  if (!info || header.biSize < sizeof(BITMAPINFOHEADER) || section) return nullptr;
+  if (!described || section) return nullptr;
   if (header.biWidth <= 0 || header.biHeight == 0 ||
-      header.biHeight == std::numeric_limits<LONG>::min())
+      header.biHeight == std::numeric_limits<LONG>::min() || header.biPlanes != 1)
     return nullptr;
   if (!kvrn::soft::dib_depth(header.biBitCount) || header.biCompression != BI_RGB) return nullptr;
   if (usage != DIB_RGB_COLORS && usage != kvrn::soft::dib_pal_colors) return nullptr;
