@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "KVRNimage/frame/version.h"
+
 #if defined(_WIN32)
 #include "KVRNimage/platform/platform.h"
 // The DLL's export table is given by its module-definition file.
@@ -46,7 +48,7 @@ struct BGIMAGE {
   int32_t height;
 };
 
-// Version: 353.
+// The version number, KVRN_VERSION: major * 100 + minor.
 KVRN_API int GetKVRNimage_version();
 
 // Semi-transparent colour fill of rows endRow - height .. endRow - 1, columns
