@@ -50,11 +50,13 @@ done
 pc_build() {
   local prefix=$1 out=$2; shift 2
   mkdir -p "$out"
-  local flags
-  flags=$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config "$@" --cflags --libs KVRNimage)
-  c++ -o "$out/consumer" "$consumer/consumer.cpp" $flags -Wl,-rpath,"$prefix/lib"
+  local flags libdir
+  export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+  flags=$(pkg-config "$@" --cflags --libs KVRNimage)
+  libdir=$(pkg-config --variable=libdir KVRNimage)
+  c++ -o "$out/consumer" "$consumer/consumer.cpp" $flags -Wl,-rpath,"$libdir"
   c++ -o "$out/x11_consumer" "$consumer/x11_first.cpp" "$consumer/x11_last.cpp" $flags \
-    -Wl,-rpath,"$prefix/lib"
+    -Wl,-rpath,"$libdir"
 }
 pc_build "$work/both" "$work/pc-shared"
 check "pkg-config, shared" shared "$work/pc-shared/consumer"
