@@ -4,7 +4,7 @@
 # $KVRN_BUILD_DIR, made by tools/build.sh) and a static build into a
 # temporary prefix, then builds examples/consumer by find_package, by
 # pkg-config and by add_subdirectory, shared and static, and runs each.
-# The installed kvrn must start from the prefix too.
+# The installed kvrn must start from the prefix, even once it is moved.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KVRN_BUILD_DIR:-$root/build}
@@ -72,5 +72,6 @@ for kind in shared static; do
   check "add_subdirectory, $kind" $kind "$work/sub-$kind/consumer"
 done
 
-echo "== installed kvrn"
-"$work/both/bin/kvrn" --version
+echo "== installed kvrn, from a moved prefix"
+mv "$work/both" "$work/moved"
+"$work/moved/bin/kvrn" --version
