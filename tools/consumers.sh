@@ -23,6 +23,18 @@ quiet cmake --build "$work/static-build" --parallel "$jobs"
 quiet cmake --install "$work/static-build" --prefix "$work/both"
 quiet cmake --install "$work/static-build" --prefix "$work/static"
 
+# The shared library's name chain: link name -> SONAME (major version) -> file.
+version=$(PKG_CONFIG_PATH="$work/both/lib/pkgconfig" pkg-config --modversion KVRNimage)
+soname=libKVRNimage.so.${version%%.*}
+lib=$work/both/lib
+if [[ $(readlink "$lib/libKVRNimage.so") != "$soname" ||
+      $(readlink "$lib/$soname") != "libKVRNimage.so.$version" ]] ||
+   ! readelf -d "$lib/libKVRNimage.so.$version" | grep -q "SONAME.*\[$soname\]"; then
+  echo "the shared library is not libKVRNimage.so.$version with the SONAME $soname" >&2
+  exit 1
+fi
+echo "== $soname -> libKVRNimage.so.$version"
+
 # check NAME KIND PROGRAM: runs the program, which checks its own pixels, and
 # checks that it uses the shared library only when it should.
 check() {
