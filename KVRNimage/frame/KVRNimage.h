@@ -372,7 +372,7 @@ KVRN_API void FeedOutMMX(PXDATA* pixels, int count, int level, unsigned long col
  * \param pixels The buffer, `width` × `height` pixels; rewritten in place.
  * \param width Pixels per row. 0 or less: nothing changes and no memory is
  *        asked for.
- * \param height Rows. 0 or less: nothing changes.
+ * \param height Rows. 0 or less: nothing changes and no memory is asked for.
  * \param selfWeight The share of each pixel's own value, meaningful from 0.0
  *        to 1.0. Above 1.0 acts as 1.0, below 0.0 as 0.0; a value that is not
  *        a number, or whose product with 40000 does not fit an `int`, acts as
@@ -403,7 +403,8 @@ KVRN_API void BokashiBitmap(PXDATA* pixels, int width, int height, float selfWei
  * \param dc A device context with a bitmap selected into it; that bitmap is
  *        rewritten.
  * \param width Pixels per line, written into the transfer header as given;
- *        the bitmap's own size is not asked for.
+ *        the bitmap's own size is not asked for. 0 or less: nothing changes,
+ *        and no memory or transfer is asked for.
  * \param height Lines processed, from scan line 0. 0 or less: nothing
  *        changes (the first fetch is still made).
  * \param selfWeight As in BokashiBitmap().
@@ -484,8 +485,8 @@ KVRN_API int OrgStretchBlt(HDC destDC, int destWidth, int destHeight, HDC srcDC,
  * Equal sizes: one `BitBlt` copy, result 1. No axis enlarged (`destWidth` ≤
  * `srcWidth` and `destHeight` ≤ `srcHeight`): `SetStretchBltMode(HALFTONE)`,
  * `SetBrushOrgEx(0, 0)` and one `StretchBlt` of the whole source into the
- * whole destination, result 1 whatever they report; the destination's depth
- * is not tested on this path. Otherwise the kernel of OrgStretchBlt() runs
+ * whole destination, result 1 whatever they report; neither surface nor any
+ * size is tested on this path. Otherwise the kernel of OrgStretchBlt() runs
  * without any pre-blur, reading the source through `GetDIBits` into a band of
  * five scan lines (one block of movable global memory, `srcWidth` × 20
  * bytes, released before return). The source may have any depth; its scan
