@@ -102,15 +102,29 @@ void draw_cells(Drawing& d, const Panel& panel, const std::vector<Transfer>& lis
   }
 }
 
+// The tiled placements' image, the gallery's tile of 40 × 30.
+Image tile_image() { return cli::make_tile(); }
+
+// The single-image placements' image, the tile at twice its size (each pixel
+// repeated), so that one image shows what the view offset cuts off.
+Image single_image() {
+  const Image tile = cli::make_tile();
+  Image image(tile.width * 2, tile.height * 2);
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) image.at(x, y) = tile.at(x / 2, y / 2);
+  }
+  return image;
+}
+
 // ---- Window placements ----
 
 // A window placement's call with the image in srcDC and its area in `window`.
 using WindowPaint = std::function<void(HWND window, HDC destDC, HDC srcDC, RECT* viewRect,
                                        RECT* destRect, BGIMAGE* image)>;
 
-Image window_diagram(const WindowPaint& paint) {
+Image window_diagram(const WindowPaint& paint, const Image& picture) {
   const cli::Window window(0, 0, kAreaWidth, kAreaHeight);
-  const Section tile(cli::make_tile());
+  const Section tile(picture);
   BGIMAGE image{tile.width(), tile.height()};
 
   // Context: what a paint of the whole area shows.
@@ -141,7 +155,8 @@ Image window_diagram(const WindowPaint& paint) {
   d.outline(grown(view_box, 2), kViewInk, 2);
   d.outline(dest_box, kDestInk, 2);
   label_above(d, area_box, "AREA", kSurfaceInk);
-  label_below(d, view_box, "VIEW", kViewInk);
+  d.label(view_box.right - text_width("VIEW") * kLabelScale - 1,
+          view_box.top - kLabelHeight - 6, "VIEW", kViewInk, kLabelScale);
   d.label(dest_box.right - text_width("DEST") * kLabelScale - 4,
           dest_box.bottom - kLabelHeight - 4, "DEST", kDestInk, kLabelScale);
   return d.picture();
@@ -155,7 +170,7 @@ Scene window_single(std::string name, WindowSingle paint) {
             return window_diagram([paint](HWND w, HDC dest, HDC src, RECT* view, RECT* rect,
                                           BGIMAGE* image) {
               paint(w, nullptr, dest, src, view, rect, image, kColor);
-            });
+            }, single_image());
           }};
 }
 
@@ -164,7 +179,7 @@ Scene window_tiled(std::string name, WindowTiled paint) {
             return window_diagram([paint](HWND w, HDC dest, HDC src, RECT* view, RECT* rect,
                                           BGIMAGE* image) {
               paint(w, nullptr, dest, src, view, rect, image);
-            });
+            }, tile_image());
           }};
 }
 
@@ -172,9 +187,9 @@ Scene window_tiled(std::string name, WindowTiled paint) {
 
 using CanvasPaint = void (*)(HDC, HDC, RECT*, BGIMAGE*, unsigned long);
 
-Image canvas_diagram(CanvasPaint paint) {
+Image canvas_diagram(CanvasPaint paint, const Image& picture) {
   const int width = kCanvasRect.right, height = kCanvasRect.bottom;
-  const Section tile(cli::make_tile());
+  const Section tile(picture);
   BGIMAGE image{tile.width(), tile.height()};
   Section canvas(width, height);
   canvas.fill(kUnpainted);
@@ -204,8 +219,12 @@ Image canvas_diagram(CanvasPaint paint) {
   return d.picture();
 }
 
-Scene canvas_scene(std::string name, CanvasPaint paint) {
-  return {std::move(name), [paint] { return canvas_diagram(paint); }};
+Scene canvas_single(std::string name, CanvasPaint paint) {
+  return {std::move(name), [paint] { return canvas_diagram(paint, single_image()); }};
+}
+
+Scene canvas_tiled(std::string name, CanvasPaint paint) {
+  return {std::move(name), [paint] { return canvas_diagram(paint, tile_image()); }};
 }
 
 // ---- The cut-out of one window's part of a canvas ----
@@ -217,7 +236,7 @@ Image cut_out_diagram() {
   const cli::Window canvas_window(40, 30, kWidth, kHeight);
   const cli::Window part(kPart.left, kPart.top, kPart.right - kPart.left,
                          kPart.bottom - kPart.top, canvas_window.get());
-  const Section tile(cli::make_tile());
+  const Section tile(tile_image());
   BGIMAGE image{tile.width(), tile.height()};
   Section canvas(kWidth, kHeight);
   RECT canvas_rect{0, 0, kWidth, kHeight};
@@ -264,7 +283,8 @@ std::vector<Scene> scenes() {
          return window_diagram(
              [](HWND, HDC dest, HDC src, RECT* view, RECT* rect, BGIMAGE* image) {
                PaintBGLeftTop(dest, src, view, rect, image, kColor);
-             });
+             },
+             single_image());
        }},
       window_single("PaintBGCenter", PaintBGCenter),
       window_single("PaintBGLeftBottom", PaintBGLeftBottom),
@@ -275,22 +295,23 @@ std::vector<Scene> scenes() {
          return window_diagram(
              [](HWND, HDC dest, HDC src, RECT* view, RECT* rect, BGIMAGE* image) {
                PaintBGLTTile(dest, src, view, rect, image);
-             });
+             },
+             tile_image());
        }},
       window_tiled("PaintBGCTile", PaintBGCTile),
       window_tiled("PaintBGLBTile", PaintBGLBTile),
       window_tiled("PaintBGRTTile", PaintBGRTTile),
       window_tiled("PaintBGRBTile", PaintBGRBTile),
-      canvas_scene("PaintBGLeftTop_NoEveryWindow", PaintBGLeftTop_NoEveryWindow),
-      canvas_scene("PaintBGCenter_NoEveryWindow", PaintBGCenter_NoEveryWindow),
-      canvas_scene("PaintBGLeftBottom_NoEveryWindow", PaintBGLeftBottom_NoEveryWindow),
-      canvas_scene("PaintBGRightTop_NoEveryWindow", PaintBGRightTop_NoEveryWindow),
-      canvas_scene("PaintBGRightBottom_NoEveryWindow", PaintBGRightBottom_NoEveryWindow),
-      canvas_scene("PaintBGLTTile_NoEveryWindow", PaintBGLTTile_NoEveryWindow),
-      canvas_scene("PaintBGCTile_NoEveryWindow", PaintBGCTile_NoEveryWindow),
-      canvas_scene("PaintBGLBTile_NoEveryWindow", PaintBGLBTile_NoEveryWindow),
-      canvas_scene("PaintBGRTTile_NoEveryWindow", PaintBGRTTile_NoEveryWindow),
-      canvas_scene("PaintBGRBTile_NoEveryWindow", PaintBGRBTile_NoEveryWindow),
+      canvas_single("PaintBGLeftTop_NoEveryWindow", PaintBGLeftTop_NoEveryWindow),
+      canvas_single("PaintBGCenter_NoEveryWindow", PaintBGCenter_NoEveryWindow),
+      canvas_single("PaintBGLeftBottom_NoEveryWindow", PaintBGLeftBottom_NoEveryWindow),
+      canvas_single("PaintBGRightTop_NoEveryWindow", PaintBGRightTop_NoEveryWindow),
+      canvas_single("PaintBGRightBottom_NoEveryWindow", PaintBGRightBottom_NoEveryWindow),
+      canvas_tiled("PaintBGLTTile_NoEveryWindow", PaintBGLTTile_NoEveryWindow),
+      canvas_tiled("PaintBGCTile_NoEveryWindow", PaintBGCTile_NoEveryWindow),
+      canvas_tiled("PaintBGLBTile_NoEveryWindow", PaintBGLBTile_NoEveryWindow),
+      canvas_tiled("PaintBGRTTile_NoEveryWindow", PaintBGRTTile_NoEveryWindow),
+      canvas_tiled("PaintBGRBTile_NoEveryWindow", PaintBGRBTile_NoEveryWindow),
       {"PaintBGNoEveryWindow", cut_out_diagram},
   };
 }
