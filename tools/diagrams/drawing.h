@@ -26,8 +26,7 @@ struct Panel {
   int scale;
   // The diagram pixels that cover the surface's block of w × h at (x, y).
   Box box(int x0, int y0, int width, int height) const {
-    return {x + x0 * scale, y + y0 * scale, x + (x0 + width) * scale,
-            y + (y0 + height) * scale};
+    return {x + x0 * scale, y + y0 * scale, x + (x0 + width) * scale, y + (y0 + height) * scale};
   }
 };
 

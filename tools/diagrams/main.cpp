@@ -3,9 +3,9 @@
 // (docs/diagrams in the source tree), or, with --check, draws them afresh
 // into a temporary folder and compares them with a folder of committed ones,
 // so that the pictures in the reference stay true to what the library does.
-#include <CLI/CLI.hpp>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -50,8 +50,7 @@ std::optional<std::string> difference(const Image& drawn, const Image& kept) {
 // compares it with the committed file of the same name. The folder is kept
 // for a look when a diagram differs.
 int check_all(const fs::path& committed) {
-  const fs::path fresh =
-      fs::temp_directory_path() / ("kvrn-diagrams-" + std::to_string(getpid()));
+  const fs::path fresh = fs::temp_directory_path() / ("kvrn-diagrams-" + std::to_string(getpid()));
   fs::remove_all(fresh);
   write_all(fresh);
   int stale = 0;

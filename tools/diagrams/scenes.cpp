@@ -90,8 +90,7 @@ void label_below(Drawing& d, const Box& b, std::string_view text, Rgb ink) {
 // Outlines each transfer's destination block, shifted by (dx, dy) surface
 // pixels, and numbers it in the top-left corner of the part of it that the
 // diagram shows.
-void draw_cells(Drawing& d, const Panel& panel, const std::vector<Transfer>& list, int dx,
-                int dy) {
+void draw_cells(Drawing& d, const Panel& panel, const std::vector<Transfer>& list, int dx, int dy) {
   for (size_t i = 0; i < list.size(); ++i) {
     const Transfer& t = list[i];
     const Box cell = panel.box(t.x + dx, t.y + dy, t.width, t.height);
@@ -124,22 +123,22 @@ using WindowPaint = std::function<void(HWND window, HDC destDC, HDC srcDC, RECT*
 
 Image window_diagram(const WindowPaint& paint, const Image& picture) {
   const cli::Window window(0, 0, kAreaWidth, kAreaHeight);
-  const Section tile(picture);
-  BGIMAGE image{tile.width(), tile.height()};
+  const Section source(picture);
+  BGIMAGE image{source.width(), source.height()};
 
   // Context: what a paint of the whole area shows.
   Section whole(kAreaWidth, kAreaHeight);
   whole.fill(kUnpainted);
   RECT whole_view{0, 0, kAreaWidth, kAreaHeight}, whole_dest = whole_view;
-  paint(window.get(), whole.dc(), tile.dc(), &whole_view, &whole_dest, &image);
+  paint(window.get(), whole.dc(), source.dc(), &whole_view, &whole_dest, &image);
 
   // The call shown: the painted part kView, into a destination of its size.
   const int width = kView.right - kView.left, height = kView.bottom - kView.top;
   Section dest(width, height);
   dest.fill(kUnpainted);
   RECT view = kView, dest_rect{0, 0, width, height};
-  const std::vector<Transfer> list = recorded(
-      [&] { paint(window.get(), dest.dc(), tile.dc(), &view, &dest_rect, &image); });
+  const std::vector<Transfer> list =
+      recorded([&] { paint(window.get(), dest.dc(), source.dc(), &view, &dest_rect, &image); });
 
   Drawing d = backdrop(kAreaWidth + 2 * kMargin, kAreaHeight + 2 * kMargin);
   const Panel area = panel_at(kMargin, kMargin);
@@ -155,10 +154,10 @@ Image window_diagram(const WindowPaint& paint, const Image& picture) {
   d.outline(grown(view_box, 2), kViewInk, 2);
   d.outline(dest_box, kDestInk, 2);
   label_above(d, area_box, "AREA", kSurfaceInk);
-  d.label(view_box.right - text_width("VIEW") * kLabelScale - 1,
-          view_box.top - kLabelHeight - 6, "VIEW", kViewInk, kLabelScale);
-  d.label(dest_box.right - text_width("DEST") * kLabelScale - 4,
-          dest_box.bottom - kLabelHeight - 4, "DEST", kDestInk, kLabelScale);
+  d.label(view_box.right - text_width("VIEW") * kLabelScale - 1, view_box.top - kLabelHeight - 6,
+          "VIEW", kViewInk, kLabelScale);
+  d.label(dest_box.right - text_width("DEST") * kLabelScale - 4, dest_box.bottom - kLabelHeight - 4,
+          "DEST", kDestInk, kLabelScale);
   return d.picture();
 }
 
@@ -167,19 +166,21 @@ using WindowTiled = void (*)(HWND, HWND, HDC, HDC, RECT*, RECT*, BGIMAGE*);
 
 Scene window_single(std::string name, WindowSingle paint) {
   return {std::move(name), [paint] {
-            return window_diagram([paint](HWND w, HDC dest, HDC src, RECT* view, RECT* rect,
-                                          BGIMAGE* image) {
-              paint(w, nullptr, dest, src, view, rect, image, kColor);
-            }, single_image());
+            return window_diagram(
+                [paint](HWND w, HDC dest, HDC src, RECT* view, RECT* rect, BGIMAGE* image) {
+                  paint(w, nullptr, dest, src, view, rect, image, kColor);
+                },
+                single_image());
           }};
 }
 
 Scene window_tiled(std::string name, WindowTiled paint) {
   return {std::move(name), [paint] {
-            return window_diagram([paint](HWND w, HDC dest, HDC src, RECT* view, RECT* rect,
-                                          BGIMAGE* image) {
-              paint(w, nullptr, dest, src, view, rect, image);
-            }, tile_image());
+            return window_diagram(
+                [paint](HWND w, HDC dest, HDC src, RECT* view, RECT* rect, BGIMAGE* image) {
+                  paint(w, nullptr, dest, src, view, rect, image);
+                },
+                tile_image());
           }};
 }
 
@@ -189,13 +190,13 @@ using CanvasPaint = void (*)(HDC, HDC, RECT*, BGIMAGE*, unsigned long);
 
 Image canvas_diagram(CanvasPaint paint, const Image& picture) {
   const int width = kCanvasRect.right, height = kCanvasRect.bottom;
-  const Section tile(picture);
-  BGIMAGE image{tile.width(), tile.height()};
+  const Section source(picture);
+  BGIMAGE image{source.width(), source.height()};
   Section canvas(width, height);
   canvas.fill(kUnpainted);
   RECT rect = kCanvasRect;
   const std::vector<Transfer> list =
-      recorded([&] { paint(canvas.dc(), tile.dc(), &rect, &image, kColor); });
+      recorded([&] { paint(canvas.dc(), source.dc(), &rect, &image, kColor); });
 
   Drawing d = backdrop(width + 2 * kMargin, height + 2 * kMargin);
   const Panel panel = panel_at(kMargin, kMargin);
@@ -234,8 +235,8 @@ Image cut_out_diagram() {
   constexpr RECT kPart{50, 40, 150, 120};  // partWnd in canvasWnd's client area
   constexpr RECT kEdges{4, 4, -4, -4};
   const cli::Window canvas_window(40, 30, kWidth, kHeight);
-  const cli::Window part(kPart.left, kPart.top, kPart.right - kPart.left,
-                         kPart.bottom - kPart.top, canvas_window.get());
+  const cli::Window part(kPart.left, kPart.top, kPart.right - kPart.left, kPart.bottom - kPart.top,
+                         canvas_window.get());
   const Section tile(tile_image());
   BGIMAGE image{tile.width(), tile.height()};
   Section canvas(kWidth, kHeight);
@@ -292,11 +293,9 @@ std::vector<Scene> scenes() {
       window_single("PaintBGRightBottom", PaintBGRightBottom),
       {"PaintBGLTTile",
        [] {
-         return window_diagram(
-             [](HWND, HDC dest, HDC src, RECT* view, RECT* rect, BGIMAGE* image) {
-               PaintBGLTTile(dest, src, view, rect, image);
-             },
-             tile_image());
+         return window_diagram([](HWND, HDC dest, HDC src, RECT* view, RECT* rect,
+                                  BGIMAGE* image) { PaintBGLTTile(dest, src, view, rect, image); },
+                               tile_image());
        }},
       window_tiled("PaintBGCTile", PaintBGCTile),
       window_tiled("PaintBGLBTile", PaintBGLBTile),
