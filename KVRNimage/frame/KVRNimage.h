@@ -58,10 +58,9 @@
 
 /**
  * \def KVRN_API
- * \brief Marks the 34 exports. On Windows it is empty, since the DLL's export
- * table is given by its module-definition file; elsewhere it gives the
- * functions default visibility, and everything else in the shared library
- * stays hidden.
+ * \brief Marks the 34 exports, the only functions the shared library exports
+ * (besides, off Windows, the software drawing layer's platform operations).
+ * A host needs nothing of it: it finds each export by its decorated name.
  */
 
 /**
