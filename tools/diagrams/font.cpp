@@ -34,6 +34,20 @@ constexpr Glyph kGlyphs[] = {
     {'W', {"#...#", "#...#", "#...#", "#.#.#", "#.#.#", "##.##", "#...#"}},
 };
 
+// Every row is kGlyphWidth wide and holds only ink and blank.
+constexpr bool well_formed() {
+  for (const Glyph& g : kGlyphs) {
+    for (std::string_view row : g.rows) {
+      if (row.size() != kGlyphWidth) return false;
+      for (char c : row) {
+        if (c != '#' && c != '.') return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(well_formed());
+
 }  // namespace
 
 std::optional<std::array<std::string_view, kGlyphHeight>> glyph(char c) {
