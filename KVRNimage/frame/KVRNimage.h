@@ -1025,7 +1025,9 @@ KVRN_API void PaintBGCTile_NoEveryWindow(HDC destDC, HDC srcDC, RECT* canvasRect
  * edgeRect.bottom), converts both to `canvasWnd`'s client coordinates
  * (`ScreenToClient`), and makes one transfer to (0, 0) of (p2.x − p1.x) ×
  * (p2.y − p1.y) from p1 in `srcDC`. The platform's results are used as they
- * come, untested. No fill, no memory. Base instruction set. Cost: one window
+ * come, untested (a window rectangle that cannot be read counts as
+ * {0, 0, 0, 0}); corners whose sums would not fit an `int` make no transfer.
+ * No fill, no memory. Base instruction set. Cost: one window
  * query, two conversions, one transfer.
  *
  * \image html PaintBGNoEveryWindow.png "PaintBGNoEveryWindow"
