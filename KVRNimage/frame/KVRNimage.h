@@ -198,9 +198,9 @@ KVRN_API void DrawSemiTrans_subMMX(PXDATA* pixels, int width, int height, int st
  * counts the same, and bytes 0, 1 and 3 of the mask are never looked at.
  * Row j, column i of the pixel area goes with row j, column i of the mask
  * area, whose rows may lie at another stride and position. The mask is only
- * read; with `fillUnmarked` 0, the pixels of unmarked mask pixels are neither
- * read nor written. No memory, no platform call. Base instruction set. Cost:
- * proportional to `width` × `height`; an untouched pixel costs one byte test.
+ * read; with `fillUnmarked` 0, the pixels of unmarked mask pixels are never
+ * written and keep all four bytes. No memory, no platform call. Base
+ * instruction set. Cost: proportional to `width` × `height`.
  *
  * \param pixels Row 0, column 0 of the buffer; rewritten in place.
  * \param mask Row 0, column 0 of the mask buffer; read only.
