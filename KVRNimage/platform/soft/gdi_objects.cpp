@@ -22,6 +22,8 @@ using kvrn::soft::detail::count_created;
 using kvrn::soft::detail::count_released;
 using kvrn::soft::detail::Kind;
 
+namespace kvrn::soft {
+
 namespace {
 
 HBITMAP add_bitmap(std::shared_ptr<Bitmap> bitmap) {
@@ -204,3 +206,5 @@ BOOL GdiFlush() {
   if (begin_call(Op::GdiFlush, {})) return FALSE;
   return TRUE;  // drawing is never batched
 }
+
+}  // namespace kvrn::soft
