@@ -17,8 +17,6 @@ export WINEPREFIX=${WINEPREFIX:-$build/wine}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 xvfb-run -a sh -c 'wineboot --init && wineserver --wait'
-# A test program that hangs fails after 4 minutes and runs once more: the
-# many-threads test has been seen, once, to stop making progress under Wine
-# while the same program passed on every rerun.
+# A test program that hangs fails after 4 minutes.
 xvfb-run -a ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" \
-  --timeout 240 --repeat after-timeout:2
+  --timeout 240
