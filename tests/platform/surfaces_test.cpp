@@ -422,6 +422,42 @@ TEST(Bitmaps, SectionsDescribeThemselves) {
   }
 }
 
+// Asked with room for a DIBSECTION, a section gives its BITMAP and the
+// header it was made with; a smaller buffer gets the BITMAP alone.
+TEST(Bitmaps, SectionsDescribeThemselvesAsDIBSections) {
+  Surface surface(5, 3);
+  DIBSECTION section{};
+  ASSERT_EQ(GetObjectA(surface.bitmap(), sizeof section, &section), int{sizeof section});
+  EXPECT_EQ(section.dsBm.bmWidth, 5);
+  EXPECT_EQ(section.dsBm.bmBitsPixel, 32);
+  EXPECT_NE(section.dsBm.bmBits, nullptr);
+  EXPECT_EQ(section.dsBmih.biSize, sizeof(BITMAPINFOHEADER));
+  EXPECT_EQ(section.dsBmih.biWidth, 5);
+  EXPECT_EQ(section.dsBmih.biHeight, 3);
+  EXPECT_EQ(section.dsBmih.biBitCount, 32);
+  EXPECT_EQ(section.dsBmih.biSizeImage, 5u * 4 * 3);
+  EXPECT_EQ(GetObjectA(surface.bitmap(), sizeof(BITMAP) + 6, &section), int{sizeof(BITMAP)});
+}
+
+// Without a buffer, GetDIBits describes: a header of depth 0 gets the
+// bitmap's size and depth and the bytes of its rows; any other header the
+// bytes of its own rows.
+TEST(ScanLines, WithoutABufferTheHeaderIsFilledIn) {
+  Surface surface(5, 3, 24);
+  BITMAPINFO query{};
+  query.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  EXPECT_NE(GetDIBits(surface.dc(), surface.bitmap(), 0, 3, nullptr, &query, DIB_RGB_COLORS), 0);
+  EXPECT_EQ(query.bmiHeader.biWidth, 5);
+  EXPECT_EQ(query.bmiHeader.biHeight, 3);
+  EXPECT_EQ(query.bmiHeader.biBitCount, 24);
+  EXPECT_EQ(query.bmiHeader.biSizeImage, 16u * 3);
+  BITMAPINFO own = header32(7, -2);
+  own.bmiHeader.biBitCount = 24;
+  EXPECT_NE(GetDIBits(surface.dc(), surface.bitmap(), 0, 2, nullptr, &own, DIB_RGB_COLORS), 0);
+  EXPECT_EQ(own.bmiHeader.biWidth, 7);
+  EXPECT_EQ(own.bmiHeader.biSizeImage, 24u * 2);
+}
+
 TEST(Bitmaps, SectionsStartBlack) {
   Surface surface(3, 2, 24);
   for (int i = 0; i < surface.row_bytes() * 2; ++i) EXPECT_EQ(surface.memory()[i], 0) << i;

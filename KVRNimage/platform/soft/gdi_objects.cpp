@@ -159,7 +159,11 @@ int GetObjectA(HANDLE object, int size, LPVOID out) {
   if (!out) return needed;
   // A buffer too small for the whole record gets nothing, as on the platform.
   if (size < needed) return 0;
-  BITMAP description{};
+  // Room for a DIBSECTION gets one for a section: its BITMAP, then the header
+  // it was made with.
+  const bool whole_section = bitmap->section && size >= static_cast<int>(sizeof(DIBSECTION));
+  DIBSECTION section{};
+  BITMAP& description = section.dsBm;
   description.bmType = 0;
   description.bmWidth = bitmap->width;
   description.bmHeight = bitmap->height;
@@ -167,8 +171,20 @@ int GetObjectA(HANDLE object, int size, LPVOID out) {
   description.bmPlanes = 1;
   description.bmBitsPixel = static_cast<WORD>(bitmap->bits);
   description.bmBits = bitmap->section ? bitmap->memory.get() : nullptr;
-  std::memcpy(out, &description, needed);
-  return needed;
+  if (!whole_section) {
+    std::memcpy(out, &description, needed);
+    return needed;
+  }
+  BITMAPINFOHEADER& header = section.dsBmih;
+  header.biSize = sizeof(BITMAPINFOHEADER);
+  header.biWidth = bitmap->width;
+  header.biHeight = bitmap->top_down ? -bitmap->height : bitmap->height;
+  header.biPlanes = 1;
+  header.biBitCount = static_cast<WORD>(bitmap->bits);
+  header.biCompression = BI_RGB;
+  header.biSizeImage = static_cast<DWORD>(bitmap->stride * static_cast<size_t>(bitmap->height));
+  std::memcpy(out, &section, sizeof section);
+  return sizeof section;
 }
 
 BOOL DeleteObject(HGDIOBJ object) {

@@ -229,6 +229,32 @@ std::optional<ScanLines> scan_lines(const Bitmap& bitmap, const ScanHeader& head
   return ScanLines{lines, inside, {0, top, std::min(header.width, bitmap.width), inside}, rows};
 }
 
+// GetDIBits without a buffer describes instead of fetching: a header of
+// depth 0 gets the bitmap's size and depth, any other the bytes its own rows
+// take (biSizeImage). Only headers of 40 bytes or more are written.
+int describe_scan_lines(const Bitmap& bitmap, BITMAPINFO* info) {
+  const auto given = kvrn::soft::read_info_header(info);
+  if (!given || given->biSize < sizeof(BITMAPINFOHEADER)) return 0;
+  BITMAPINFOHEADER& header = info->bmiHeader;
+  const bool of_the_bitmap = header.biBitCount == 0;
+  if (of_the_bitmap) {
+    header.biWidth = bitmap.width;
+    header.biHeight = bitmap.height;
+    header.biPlanes = 1;
+    header.biBitCount = static_cast<WORD>(bitmap.bits);
+    header.biCompression = BI_RGB;
+  } else if (header.biWidth <= 0 || header.biHeight == 0 ||
+             header.biHeight == std::numeric_limits<LONG>::min() ||
+             !kvrn::soft::dib_depth(header.biBitCount)) {
+    return 0;
+  }
+  const uint64_t rows = header.biHeight < 0 ? -int64_t{header.biHeight} : header.biHeight;
+  const uint64_t bytes = kvrn::soft::row_bytes(header.biWidth, header.biBitCount, 4) * rows;
+  if (bytes > std::numeric_limits<DWORD>::max()) return 0;
+  header.biSizeImage = static_cast<DWORD>(bytes);
+  return of_the_bitmap ? bitmap.height : 1;
+}
+
 int64_t header_arg(const std::optional<BITMAPINFOHEADER>& header, LONG BITMAPINFOHEADER::*field) {
   return header ? (*header).*field : 0;
 }
@@ -347,6 +373,7 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBIT
     if (!objects.find<DeviceContext>(handle_of(dc))) return 0;
     from = objects.find<Bitmap>(handle_of(bitmap));
   }
+  if (from && !bits) return describe_scan_lines(*from, info);
   const auto header = read_header(info, usage);
   if (!from || !bits || !header) return 0;
   const auto transfer =
