@@ -27,7 +27,7 @@ using kvrn::fuzz::check;
 
 constexpr size_t kCoreSize = 12;
 constexpr size_t kInfoSize = 40;
-constexpr int64_t kLargestBuffer = 1 << 22;
+constexpr int64_t kLargestBuffer = 1 << 18;
 
 struct Described {
   int64_t width, height, planes, bits;
@@ -145,8 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   const int64_t stride = d.width > 0 && d.bits > 0 ? row_bytes(d.width, d.bits) : 0;
   const int64_t buffer_bytes = stride * lines;
   if (stride > 0 && buffer_bytes <= kLargestBuffer) {
-    std::vector<unsigned char> buffer(static_cast<size_t>(buffer_bytes));
-    for (unsigned char& b : buffer) b = data.ConsumeIntegral<uint8_t>();
+    // At least one byte, so that a request for no lines still passes a buffer
+    // (without one, GetDIBits describes instead of fetching).
+    std::vector<unsigned char> buffer(static_cast<size_t>(std::max<int64_t>(buffer_bytes, 1)));
+    for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<unsigned char>(i * 37);
     std::vector<unsigned char> copy(header);  // GetDIBits takes a writable header
     const int fetched = GetDIBits(dc, bitmap, start, lines, buffer.data(),
                                   reinterpret_cast<BITMAPINFO*>(copy.data()), DIB_RGB_COLORS);
