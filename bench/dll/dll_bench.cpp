@@ -15,7 +15,9 @@
 // build's ratios come from the same program and the same references.
 //
 // References of each group: memcpy of the same bytes, a read-modify-write
-// pass over them, and the platform's own operation a host would call
+// pass over them, a chain of one dependent multiply per pixel (the yardstick
+// that the 32-bit and the x86-64 builds share: compare their ratios to it),
+// and the platform's own operation a host would call
 // instead: AlphaBlend with a constant alpha (fills and fades; Windows only),
 // StretchBlt in HALFTONE mode (stretches), BitBlt of the whole area
 // (placements).
@@ -266,10 +268,24 @@ class Group {
       std::memcpy(to->data(), from->data(), from->size());
       asm volatile("" ::"r"(to->data()) : "memory");
     });
+    multiply_chain(bytes / 4);
     auto words = std::make_shared<std::vector<uint32_t>>(bytes / 4, 1);
     reference("read-modify-write", [words] {
       for (uint32_t& word : *words) word ^= 0x00FFFFFFu;
       asm volatile("" ::"r"(words->data()) : "memory");
+    });
+  }
+
+  // A chain of `steps` dependent 32-bit multiply-adds: bound by the
+  // multiplier's latency alone, it takes the same time in a 32-bit and a
+  // 64-bit build, so ratios to it compare the two builds' times for a call.
+  void multiply_chain(size_t steps) {
+    reference("multiply-chain", [steps] {
+      uint32_t x = 1;
+      for (size_t i = 0; i < steps; ++i) {
+        x = x * 0x9E3779B1u + 1;
+        asm volatile("" : "+r"(x));
+      }
     });
   }
 
@@ -455,14 +471,23 @@ void placement_group(const Placements& p, Size size, int rounds) {
 
   Group group("placement", size);
   group.floors(size.bytes());
+  auto whole = std::make_shared<Surface>(size);
   group.reference("BitBlt", [=] {
-    BitBlt(dest->dc(), 0, 0, size.width, size.height, single->dc(), 0, 0, SRCCOPY);
+    BitBlt(dest->dc(), 0, 0, size.width, size.height, whole->dc(), 0, 0, SRCCOPY);
   });
-  for (const auto& [name, paint] : p.window_tiles)
+  auto whole_image = std::make_shared<BGIMAGE>(BGIMAGE{size.width, size.height});
+  for (const auto& [name, paint] : p.window_tiles) {
+    // The cut-out copy takes the part's window second and a canvas of the
+    // whole area; the tiles take no second window, and the tile.
+    const bool cut_out = !std::strcmp(name, "PaintBGNoEveryWindow");
+    const HWND second = cut_out ? window : nullptr;
+    const auto source = cut_out ? whole : tile;
+    const auto image = cut_out ? whole_image : tile_image;
     group.subject(name, [=, paint = paint] {
       RECT view = area, rect = area;
-      paint(window, nullptr, dest->dc(), tile->dc(), &view, &rect, tile_image.get());
+      paint(window, second, dest->dc(), source->dc(), &view, &rect, image.get());
     });
+  }
   group.subject("PaintBGLTTile", [=, paint = p.left_top_tile] {
     RECT view = area, rect = area;
     paint(dest->dc(), tile->dc(), &view, &rect, tile_image.get());
