@@ -68,7 +68,23 @@ struct PlainLookupRule {
                          const Blend& unmarked, bool fill_unmarked) {
     if (!marked.tabled)
       plain_masked_row(row, mask, count, marked.rule, unmarked.rule, fill_unmarked);
-    else scalar_masked_row(row, mask, count, marked.tables, unmarked.tables, fill_unmarked);
+    else if (fill_unmarked)
+      scalar_masked_row(row, mask, count, marked.tables, unmarked.tables, true);
+    else marked_pairs(row, mask, count, marked.tables);
+  }
+
+ private:
+  // Marked pixels only, decided a pair at a time: one test skips two
+  // unmarked pixels, so runs of either kind cost half the branches.
+  static void marked_pairs(PXDATA* row, const PXDATA* mask, size_t count,
+                           const PlainTables& tables) {
+    size_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+      if (!is_marked(mask[i].value | mask[i + 1].value)) continue;
+      for (size_t j = i; j < i + 2; ++j)
+        if (is_marked(mask[j].value)) row[j].value = blend_pixel(row[j].value, row[j].value, tables);
+    }
+    scalar_masked_row(row + i, mask + i, count - i, tables, tables, false);
   }
 };
 
