@@ -22,7 +22,7 @@
 // StretchBlt in HALFTONE mode (stretches), BitBlt of the whole area
 // (placements).
 //
-//   dll_bench [path of KVRNimage.dll] [--rounds N] [--only GROUP]
+//   dll_bench [path of KVRNimage.dll] [--rounds N] [--only GROUP] [--size WxH]...
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -518,10 +518,17 @@ void placement_group(const Placements& p, Size size, int rounds) {
 int main(int argc, char** argv) {
   int rounds = 9;
   std::string only;
+  std::vector<Size> sizes;
   const char* path = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
     else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = argv[++i];
+    else if (!std::strcmp(argv[i], "--size") && i + 1 < argc) {
+      Size size{};
+      if (std::sscanf(argv[++i], "%dx%d", &size.width, &size.height) == 2 && size.width > 0 &&
+          size.height > 0)
+        sizes.push_back(size);
+    }
     else path = argv[i];
   }
 #if defined(_WIN32)
@@ -537,7 +544,7 @@ int main(int argc, char** argv) {
   const Placements placements;
   std::printf("Time / reference time, median of %d interleaved rounds; below 1 is faster.\n",
               rounds);
-  const Size sizes[] = {{256, 256}, {1920, 1080}, {3840, 2160}};
+  if (sizes.empty()) sizes = {{256, 256}, {1920, 1080}, {3840, 2160}};
   for (const Size& size : sizes) {
     kernel_groups(exports, size, rounds, only);
     if (only.empty() || only.starts_with("stretch")) stretch_groups(exports, size, rounds);
