@@ -264,13 +264,13 @@ class Group {
   void floors(size_t bytes) {
     auto from = std::make_shared<std::vector<unsigned char>>(bytes, 1);
     auto to = std::make_shared<std::vector<unsigned char>>(bytes);
-    reference("memcpy", [from, to] {
+    reference("floor:memcpy", [from, to] {
       std::memcpy(to->data(), from->data(), from->size());
       asm volatile("" ::"r"(to->data()) : "memory");
     });
     multiply_chain(bytes / 4);
     auto words = std::make_shared<std::vector<uint32_t>>(bytes / 4, 1);
-    reference("read-modify-write", [words] {
+    reference("floor:read-modify-write", [words] {
       for (uint32_t& word : *words) word ^= 0x00FFFFFFu;
       asm volatile("" ::"r"(words->data()) : "memory");
     });
@@ -280,7 +280,7 @@ class Group {
   // multiplier's latency alone, it takes the same time in a 32-bit and a
   // 64-bit build, so ratios to it compare the two builds' times for a call.
   void multiply_chain(size_t steps) {
-    reference("multiply-chain", [steps] {
+    reference("floor:multiply-chain", [steps] {
       uint32_t x = 1;
       for (size_t i = 0; i < steps; ++i) {
         x = x * 0x9E3779B1u + 1;
@@ -308,25 +308,24 @@ class Group {
     return nullptr;
   }
 
+  // The lines of the Linux benchmarks' ratio table (bench/support/ratios.cpp):
+  // group, size, subject / reference, ratio; then the pairs.
   void print() const {
-    std::vector<const Subject*> references;
-    for (const Subject& s : subjects_)
-      if (s.reference) references.push_back(&s);
-    std::printf("\n%s %s", name_.c_str(), size_.name().c_str());
-    for (const Subject* r : references) std::printf(" | %18s", r->name.c_str());
-    std::printf("\n");
-    for (const Subject& s : subjects_) {
-      if (s.reference) continue;
-      std::printf("  %-40s", s.name.c_str());
-      for (const Subject* r : references) std::printf(" | %18.2f", s.median() / r->median());
-      std::printf("\n");
+    for (const Subject& r : subjects_) {
+      if (!r.reference) continue;
+      for (const Subject& s : subjects_)
+        if (!s.reference) line(s.name, r.name, s.median() / r.median());
     }
     for (const auto& [a, b] : pairs_) {
       const Subject *sa = find(a), *sb = find(b);
-      if (sa && sb)
-        std::printf("  %s / %s: %.2f\n", a.c_str(), b.c_str(), sa->median() / sb->median());
+      if (sa && sb) line(a, b, sa->median() / sb->median());
     }
     std::fflush(stdout);
+  }
+
+  void line(const std::string& subject, const std::string& reference, double ratio) const {
+    std::printf("  %-12s %-11s %-40s / %-28s %7.2f\n", name_.c_str(), size_.name().c_str(),
+                subject.c_str(), reference.c_str(), ratio);
   }
 
   std::string name_;
@@ -340,7 +339,7 @@ class Group {
 #if defined(_WIN32)
 // The platform's blend of a constant colour at the same share over the area.
 void alpha_blend_reference(Group& group, const Surface& dest, const Surface& colour) {
-  group.reference("AlphaBlend", [&dest, &colour] {
+  group.reference("peer:AlphaBlend", [&dest, &colour] {
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(255 * (100 - level) / 100), 0};
     const Size s = dest.size();
     AlphaBlend(dest.dc(), 0, 0, s.width, s.height, colour.dc(), 0, 0, s.width, s.height, blend);
@@ -431,7 +430,7 @@ void stretch_groups(const Exports& x, Size size, int rounds) {
     auto dest = std::make_shared<Surface>(to);
     Group group(enlarge ? "stretch-up" : "stretch-down", size);
     group.floors(to.bytes());
-    group.reference("StretchBlt-HALFTONE", [=] {
+    group.reference("peer:StretchBlt-HALFTONE", [=] {
       SetStretchBltMode(dest->dc(), HALFTONE);
       StretchBlt(dest->dc(), 0, 0, to.width, to.height, src->dc(), 0, 0, from.width, from.height,
                  SRCCOPY);
@@ -472,7 +471,7 @@ void placement_group(const Placements& p, Size size, int rounds) {
   Group group("placement", size);
   group.floors(size.bytes());
   auto whole = std::make_shared<Surface>(size);
-  group.reference("BitBlt", [=] {
+  group.reference("peer:BitBlt", [=] {
     BitBlt(dest->dc(), 0, 0, size.width, size.height, whole->dc(), 0, 0, SRCCOPY);
   });
   auto whole_image = std::make_shared<BGIMAGE>(BGIMAGE{size.width, size.height});
@@ -542,7 +541,8 @@ int main(int argc, char** argv) {
 #endif
   const Exports exports;
   const Placements placements;
-  std::printf("Time / reference time, median of %d interleaved rounds; below 1 is faster.\n",
+  std::printf("Ratios (time / reference time, same run, median of %d interleaved rounds;"
+              " below 1 is faster):\n",
               rounds);
   if (sizes.empty()) sizes = {{256, 256}, {1920, 1080}, {3840, 2160}};
   for (const Size& size : sizes) {
