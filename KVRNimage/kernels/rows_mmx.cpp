@@ -160,18 +160,23 @@ inline uint32_t mmx_pixel(uint32_t pixel, const MmxRegisters& k, __m64 terms) {
   return uint32_t(_mm_cvtsi64_si32(mmx_pixels(_mm_cvtsi32_si64(int(pixel)), k, terms)));
 }
 
-// Four pixels a step, as two independent pairs, so that one pair's multiplies
-// overlap the other's. A destination ahead of its source never comes here
-// (mmx_run), so every load of a step may precede its stores.
+// Eight pixels a step, as four independent pairs, so that the pairs'
+// multiplies overlap (a few per cent over four pixels a step); then pairs,
+// then the last odd pixel. A destination ahead of its source never comes
+// here (mmx_run), so every load of a step may precede its stores.
 size_t mmx_run_fast(PXDATA* dest, const PXDATA* src, size_t count, const MmxBlend& blend) {
   const MmxRegisters k(blend);
   size_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    const __m64 low = load_two(src + i), high = load_two(src + i + 2);
-    store_two(dest + i, mmx_pixels(low, k, k.terms));
-    store_two(dest + i + 2, mmx_pixels(high, k, k.terms));
+  for (; i + 8 <= count; i += 8) {
+    const __m64 a = load_two(src + i), b = load_two(src + i + 2);
+    const __m64 c = load_two(src + i + 4), d = load_two(src + i + 6);
+    store_two(dest + i, mmx_pixels(a, k, k.terms));
+    store_two(dest + i + 2, mmx_pixels(b, k, k.terms));
+    store_two(dest + i + 4, mmx_pixels(c, k, k.terms));
+    store_two(dest + i + 6, mmx_pixels(d, k, k.terms));
   }
-  for (; i < count; ++i) dest[i].value = mmx_pixel(src[i].value, k, k.terms);
+  for (; i + 2 <= count; i += 2) store_two(dest + i, mmx_pixels(load_two(src + i), k, k.terms));
+  if (i < count) dest[i].value = mmx_pixel(src[i].value, k, k.terms);
   return count;
 }
 
