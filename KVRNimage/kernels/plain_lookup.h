@@ -84,7 +84,8 @@ struct PlainLookupRule {
     for (; i + 2 <= count; i += 2) {
       if (!is_marked(mask[i].value | mask[i + 1].value)) continue;
       for (size_t j = i; j < i + 2; ++j)
-        if (is_marked(mask[j].value)) row[j].value = blend_pixel(row[j].value, row[j].value, tables);
+        if (is_marked(mask[j].value))
+          row[j].value = blend_pixel(row[j].value, row[j].value, tables);
     }
     scalar_masked_row(row + i, mask + i, count - i, tables, tables, false);
   }

@@ -197,7 +197,8 @@ size_t mmx_masked_fast(PXDATA* row, const PXDATA* mask, size_t count, const MmxB
   if (fill_unmarked) {
     const __m64 other = _mm_xor_si64(k.terms, _mm_set1_pi32(int(colour_term_word(unmarked))));
     for (; i + 2 <= count; i += 2) {
-      const __m64 terms = _mm_xor_si64(k.terms, _mm_and_si64(unmarked_halves(mask + i, byte_2), other));
+      const __m64 unmarked_terms = _mm_and_si64(unmarked_halves(mask + i, byte_2), other);
+      const __m64 terms = _mm_xor_si64(k.terms, unmarked_terms);
       store_two(row + i, mmx_pixels(load_two(row + i), k, terms));
     }
     return i;

@@ -63,6 +63,9 @@ Fn find_export(const char* decorated) {
 #else
 #define KVRN_EXPORT(name, decorated) (&name)
 #endif
+// An export with its name, for the lists of placements.
+#define KVRN_NAMED_EXPORT(name, decorated) \
+  { #name, KVRN_EXPORT(name, decorated) }
 
 struct Exports {
   decltype(&DrawSemiTrans_subNormal) fill_plain = KVRN_EXPORT(
@@ -97,67 +100,52 @@ using Canvas = void (*)(HDC, HDC, RECT*, BGIMAGE*, unsigned long);
 
 struct Placements {
   std::vector<std::pair<const char*, WindowTile>> window_tiles{
-      {"PaintBGCTile", KVRN_EXPORT(PaintBGCTile,
-                                   "?PaintBGCTile@@YAXPAUHWND__@@0PAUHDC__@@1PAUtagRECT@@2PAUBGIMAGE@@@Z")},
-      {"PaintBGLBTile", KVRN_EXPORT(PaintBGLBTile,
-                                    "?PaintBGLBTile@@YAXPAUHWND__@@0PAUHDC__@@1PAUtagRECT@@2PAUBGIMAGE@@@Z")},
-      {"PaintBGRBTile", KVRN_EXPORT(PaintBGRBTile,
-                                    "?PaintBGRBTile@@YAXPAUHWND__@@0PAUHDC__@@1PAUtagRECT@@2PAUBGIMAGE@@@Z")},
-      {"PaintBGRTTile", KVRN_EXPORT(PaintBGRTTile,
-                                    "?PaintBGRTTile@@YAXPAUHWND__@@0PAUHDC__@@1PAUtagRECT@@2PAUBGIMAGE@@@Z")},
-      {"PaintBGNoEveryWindow",
-       KVRN_EXPORT(PaintBGNoEveryWindow,
-                   "?PaintBGNoEveryWindow@@YAXPAUHWND__@@0PAUHDC__@@1PAUtagRECT@@2PAUBGIMAGE@@@Z")},
+      KVRN_NAMED_EXPORT(PaintBGCTile,
+                        "?PaintBGCTile@@YAXPAUHWND__@@0PAUHDC__@@1PAUtagRECT@@2PAUBGIMAGE@@@Z"),
+      KVRN_NAMED_EXPORT(PaintBGLBTile,
+                        "?PaintBGLBTile@@YAXPAUHWND__@@0PAUHDC__@@1PAUtagRECT@@2PAUBGIMAGE@@@Z"),
+      KVRN_NAMED_EXPORT(PaintBGRBTile,
+                        "?PaintBGRBTile@@YAXPAUHWND__@@0PAUHDC__@@1PAUtagRECT@@2PAUBGIMAGE@@@Z"),
+      KVRN_NAMED_EXPORT(PaintBGRTTile,
+                        "?PaintBGRTTile@@YAXPAUHWND__@@0PAUHDC__@@1PAUtagRECT@@2PAUBGIMAGE@@@Z"),
+      KVRN_NAMED_EXPORT(PaintBGNoEveryWindow,
+                        "?PaintBGNoEveryWindow@@YAXPAUHWND__@@0PAUHDC__@@1PAUtagRECT@@2PAUBGIMAGE@@@Z"),
   };
   decltype(&PaintBGLTTile) left_top_tile =
       KVRN_EXPORT(PaintBGLTTile, "?PaintBGLTTile@@YAXPAUHDC__@@0PAUtagRECT@@1PAUBGIMAGE@@@Z");
   std::vector<std::pair<const char*, WindowSingle>> window_singles{
-      {"PaintBGCenter",
-       KVRN_EXPORT(PaintBGCenter,
-                   "?PaintBGCenter@@YAXPAUHWND__@@0PAUHDC__@@1PAUtagRECT@@2PAUBGIMAGE@@K@Z")},
-      {"PaintBGLeftBottom",
-       KVRN_EXPORT(PaintBGLeftBottom,
-                   "?PaintBGLeftBottom@@YAXPAUHWND__@@0PAUHDC__@@1PAUtagRECT@@2PAUBGIMAGE@@K@Z")},
-      {"PaintBGRightBottom",
-       KVRN_EXPORT(PaintBGRightBottom,
-                   "?PaintBGRightBottom@@YAXPAUHWND__@@0PAUHDC__@@1PAUtagRECT@@2PAUBGIMAGE@@K@Z")},
-      {"PaintBGRightTop",
-       KVRN_EXPORT(PaintBGRightTop,
-                   "?PaintBGRightTop@@YAXPAUHWND__@@0PAUHDC__@@1PAUtagRECT@@2PAUBGIMAGE@@K@Z")},
+      KVRN_NAMED_EXPORT(PaintBGCenter,
+                        "?PaintBGCenter@@YAXPAUHWND__@@0PAUHDC__@@1PAUtagRECT@@2PAUBGIMAGE@@K@Z"),
+      KVRN_NAMED_EXPORT(PaintBGLeftBottom,
+                        "?PaintBGLeftBottom@@YAXPAUHWND__@@0PAUHDC__@@1PAUtagRECT@@2PAUBGIMAGE@@K@Z"),
+      KVRN_NAMED_EXPORT(PaintBGRightBottom,
+                        "?PaintBGRightBottom@@YAXPAUHWND__@@0PAUHDC__@@1PAUtagRECT@@2PAUBGIMAGE@@K@Z"),
+      KVRN_NAMED_EXPORT(PaintBGRightTop,
+                        "?PaintBGRightTop@@YAXPAUHWND__@@0PAUHDC__@@1PAUtagRECT@@2PAUBGIMAGE@@K@Z"),
   };
   decltype(&PaintBGLeftTop) left_top = KVRN_EXPORT(
       PaintBGLeftTop, "?PaintBGLeftTop@@YAXPAUHDC__@@0PAUtagRECT@@1PAUBGIMAGE@@K@Z");
   std::vector<std::pair<const char*, Canvas>> canvases{
-      {"PaintBGCTile_NoEveryWindow",
-       KVRN_EXPORT(PaintBGCTile_NoEveryWindow,
-                   "?PaintBGCTile_NoEveryWindow@@YAXPAUHDC__@@0PAUtagRECT@@PAUBGIMAGE@@K@Z")},
-      {"PaintBGCenter_NoEveryWindow",
-       KVRN_EXPORT(PaintBGCenter_NoEveryWindow,
-                   "?PaintBGCenter_NoEveryWindow@@YAXPAUHDC__@@0PAUtagRECT@@PAUBGIMAGE@@K@Z")},
-      {"PaintBGLBTile_NoEveryWindow",
-       KVRN_EXPORT(PaintBGLBTile_NoEveryWindow,
-                   "?PaintBGLBTile_NoEveryWindow@@YAXPAUHDC__@@0PAUtagRECT@@PAUBGIMAGE@@K@Z")},
-      {"PaintBGLTTile_NoEveryWindow",
-       KVRN_EXPORT(PaintBGLTTile_NoEveryWindow,
-                   "?PaintBGLTTile_NoEveryWindow@@YAXPAUHDC__@@0PAUtagRECT@@PAUBGIMAGE@@K@Z")},
-      {"PaintBGLeftBottom_NoEveryWindow",
-       KVRN_EXPORT(PaintBGLeftBottom_NoEveryWindow,
-                   "?PaintBGLeftBottom_NoEveryWindow@@YAXPAUHDC__@@0PAUtagRECT@@PAUBGIMAGE@@K@Z")},
-      {"PaintBGLeftTop_NoEveryWindow",
-       KVRN_EXPORT(PaintBGLeftTop_NoEveryWindow,
-                   "?PaintBGLeftTop_NoEveryWindow@@YAXPAUHDC__@@0PAUtagRECT@@PAUBGIMAGE@@K@Z")},
-      {"PaintBGRBTile_NoEveryWindow",
-       KVRN_EXPORT(PaintBGRBTile_NoEveryWindow,
-                   "?PaintBGRBTile_NoEveryWindow@@YAXPAUHDC__@@0PAUtagRECT@@PAUBGIMAGE@@K@Z")},
-      {"PaintBGRTTile_NoEveryWindow",
-       KVRN_EXPORT(PaintBGRTTile_NoEveryWindow,
-                   "?PaintBGRTTile_NoEveryWindow@@YAXPAUHDC__@@0PAUtagRECT@@PAUBGIMAGE@@K@Z")},
-      {"PaintBGRightBottom_NoEveryWindow",
-       KVRN_EXPORT(PaintBGRightBottom_NoEveryWindow,
-                   "?PaintBGRightBottom_NoEveryWindow@@YAXPAUHDC__@@0PAUtagRECT@@PAUBGIMAGE@@K@Z")},
-      {"PaintBGRightTop_NoEveryWindow",
-       KVRN_EXPORT(PaintBGRightTop_NoEveryWindow,
-                   "?PaintBGRightTop_NoEveryWindow@@YAXPAUHDC__@@0PAUtagRECT@@PAUBGIMAGE@@K@Z")},
+      KVRN_NAMED_EXPORT(PaintBGCTile_NoEveryWindow,
+                        "?PaintBGCTile_NoEveryWindow@@YAXPAUHDC__@@0PAUtagRECT@@PAUBGIMAGE@@K@Z"),
+      KVRN_NAMED_EXPORT(PaintBGCenter_NoEveryWindow,
+                        "?PaintBGCenter_NoEveryWindow@@YAXPAUHDC__@@0PAUtagRECT@@PAUBGIMAGE@@K@Z"),
+      KVRN_NAMED_EXPORT(PaintBGLBTile_NoEveryWindow,
+                        "?PaintBGLBTile_NoEveryWindow@@YAXPAUHDC__@@0PAUtagRECT@@PAUBGIMAGE@@K@Z"),
+      KVRN_NAMED_EXPORT(PaintBGLTTile_NoEveryWindow,
+                        "?PaintBGLTTile_NoEveryWindow@@YAXPAUHDC__@@0PAUtagRECT@@PAUBGIMAGE@@K@Z"),
+      KVRN_NAMED_EXPORT(PaintBGLeftBottom_NoEveryWindow,
+                        "?PaintBGLeftBottom_NoEveryWindow@@YAXPAUHDC__@@0PAUtagRECT@@PAUBGIMAGE@@K@Z"),
+      KVRN_NAMED_EXPORT(PaintBGLeftTop_NoEveryWindow,
+                        "?PaintBGLeftTop_NoEveryWindow@@YAXPAUHDC__@@0PAUtagRECT@@PAUBGIMAGE@@K@Z"),
+      KVRN_NAMED_EXPORT(PaintBGRBTile_NoEveryWindow,
+                        "?PaintBGRBTile_NoEveryWindow@@YAXPAUHDC__@@0PAUtagRECT@@PAUBGIMAGE@@K@Z"),
+      KVRN_NAMED_EXPORT(PaintBGRTTile_NoEveryWindow,
+                        "?PaintBGRTTile_NoEveryWindow@@YAXPAUHDC__@@0PAUtagRECT@@PAUBGIMAGE@@K@Z"),
+      KVRN_NAMED_EXPORT(PaintBGRightBottom_NoEveryWindow,
+                        "?PaintBGRightBottom_NoEveryWindow@@YAXPAUHDC__@@0PAUtagRECT@@PAUBGIMAGE@@K@Z"),
+      KVRN_NAMED_EXPORT(PaintBGRightTop_NoEveryWindow,
+                        "?PaintBGRightTop_NoEveryWindow@@YAXPAUHDC__@@0PAUtagRECT@@PAUBGIMAGE@@K@Z"),
   };
 };
 
@@ -520,7 +508,8 @@ int main(int argc, char** argv) {
   std::vector<Size> sizes;
   const char* path = nullptr;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
+    if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc)
+      rounds = std::max(1, std::atoi(argv[++i]));
     else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = argv[++i];
     else if (!std::strcmp(argv[i], "--size") && i + 1 < argc) {
       Size size{};
