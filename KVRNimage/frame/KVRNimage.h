@@ -22,6 +22,7 @@
 // stand for kvrn::soft's types until the end of this header only.
 #include "KVRNimage/platform/soft/win32_api.h"
 #define KVRN_API __attribute__((visibility("default")))
+/// \cond INTERNAL
 #pragma push_macro("HDC")
 #pragma push_macro("HWND")
 #pragma push_macro("RECT")
@@ -31,6 +32,7 @@
 #define HDC ::kvrn::soft::HDC
 #define HWND ::kvrn::soft::HWND
 #define RECT ::kvrn::soft::RECT
+/// \endcond
 #endif
 
 /**
