@@ -3,8 +3,8 @@
 // (32-bit x86, where the plain exports use the base instruction set only).
 //
 // The level and the colour are fixed for a call, so output byte k depends on
-// pixel byte k alone: 256 results per channel, each computed by
-// plain_channel (blend_rules.h), give every pixel. The entries are shifted
+// pixel byte k alone: 256 results per channel of the plain rule
+// (blend_rules.h) give every pixel. The entries are shifted
 // to their byte in advance, so a pixel is the OR of three entries and of its
 // byte 3 (or the destination's), with no multiplication or division left.
 //
@@ -23,13 +23,19 @@
 namespace kvrn::kernels {
 
 struct PlainTables {
-  uint32_t channel[3][256];  // plain_channel(p, L, c_k * (100 - L)) << 8k
+  uint32_t channel[3][256];  // plain_channel(p, L, c_k * (100 - L)) << 8k, p = 0..255
 };
 
+// Entry p is plain_channel(p, L, share) with the numerator p * L + share
+// counted up by L and divided by the multiply of divide_by_100, which is the
+// truncated quotient for every numerator the rule forms (blend_rules.h).
 inline void fill_tables(PlainTables& tables, const PlainBlend& blend) {
-  for (int k = 0; k < 3; ++k)
-    for (int32_t p = 0; p < 256; ++p)
-      tables.channel[k][p] = plain_channel(p, blend.level, blend.colour_share[k]) << (8 * k);
+  const uint32_t level = uint32_t(blend.level);
+  for (int k = 0; k < 3; ++k) {
+    uint32_t numerator = uint32_t(blend.colour_share[k]);
+    for (int p = 0; p < 256; ++p, numerator += level)
+      tables.channel[k][p] = divide_by_100(numerator) << (8 * k);
+  }
 }
 
 constexpr uint32_t blend_pixel(uint32_t pixel, uint32_t reserved_from, const PlainTables& tables) {
@@ -37,10 +43,10 @@ constexpr uint32_t blend_pixel(uint32_t pixel, uint32_t reserved_from, const Pla
          tables.channel[1][(pixel >> 8) & 0xFFu] | tables.channel[2][(pixel >> 16) & 0xFFu];
 }
 
-// Areas of at least this many pixels repay the tables' construction: under
-// Wine on the 32-bit DLL, tables and direct blending break even at about 300
-// pixels, and at 1024 the tables take half the time.
-inline constexpr size_t lookup_min_pixels = 256;
+// Areas of at least this many pixels repay the tables' construction: in the
+// 32-bit DLL under Wine, tables and direct blending break even at about 170
+// pixels; at 256 the tables take 0.75 of the time, at 1024 0.4.
+inline constexpr size_t lookup_min_pixels = 160;
 
 // The plain rule's set-up for one call: the rule's values and, for an area
 // large enough, the tables made from them.
