@@ -20,7 +20,8 @@
 // and the platform's own operation a host would call
 // instead: AlphaBlend with a constant alpha (fills and fades; Windows only),
 // StretchBlt in HALFTONE mode (stretches), BitBlt of the whole area
-// (placements).
+// (placements), and for the blurs the scan-line transfers that the
+// device-context blur makes.
 //
 //   dll_bench [path of KVRNimage.dll] [--rounds N] [--only GROUP] [--size WxH]...
 #include <algorithm>
@@ -193,6 +194,7 @@ class Surface {
   Surface& operator=(const Surface&) = delete;
 
   HDC dc() const { return dc_; }
+  HBITMAP bitmap() const { return bitmap_; }
   PXDATA* pixels() const { return pixels_; }
   Size size() const { return size_; }
 
@@ -403,6 +405,23 @@ void kernel_groups(const Exports& x, Size size, int rounds, const std::string& o
     blur.subject("BokashiBitmap:0.9", [=] { x.blur(d, w, h, 0.9f); });
     HDC dc = dest.dc();
     blur.subject("BokashiBitmap2:0.392", [=] { x.blur_dc(dc, w, h, 1 / 2.55f); });
+    // The platform's part of the device-context blur: each scan line read and
+    // written back, one call each, as the blur transfers them.
+    HBITMAP bitmap = dest.bitmap();
+    auto line = std::make_shared<std::vector<PXDATA>>(size_t(w));
+    blur.reference("peer:scan-line-transfers", [=] {
+      BITMAPINFO info{};
+      info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+      info.bmiHeader.biWidth = w;
+      info.bmiHeader.biHeight = h;
+      info.bmiHeader.biPlanes = 1;
+      info.bmiHeader.biBitCount = 32;
+      info.bmiHeader.biCompression = BI_RGB;
+      for (int i = 0; i < h; ++i) {
+        GetDIBits(dc, bitmap, UINT(i), 1, line->data(), &info, DIB_RGB_COLORS);
+        SetDIBits(dc, bitmap, UINT(i), 1, line->data(), &info, DIB_RGB_COLORS);
+      }
+    });
     blur.run(rounds);
   }
 }
