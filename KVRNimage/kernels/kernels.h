@@ -22,7 +22,9 @@ inline AreaRows area_rows(PXDATA* buffer, int height, int stride, int endRow) {
   return {buffer + (ptrdiff_t{endRow} - height) * stride, stride};
 }
 
-// The pixels an area of `height` rows of `width` covers (0 if empty).
+// The pixels an area of `height` rows of `width` covers (0 if empty). A
+// rule's setup is told it, so that it may choose how much set-up pays
+// (plain_lookup.h).
 inline size_t area_pixels(int width, int height) {
   return width > 0 && height > 0 ? size_t(width) * size_t(height) : 0;
 }

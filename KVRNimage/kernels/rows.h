@@ -24,9 +24,7 @@ void plain_masked_row(PXDATA* row, const PXDATA* mask, size_t count, const Plain
 void mmx_masked_row(PXDATA* row, const PXDATA* mask, size_t count, const MmxBlend& marked,
                     const MmxBlend& unmarked, bool fill_unmarked);
 
-// The two rules as parameters of the area walks in kernels.h. `setup` is
-// told how many pixels the call covers, so a rule may choose how much set-up
-// pays (plain_lookup.h).
+// The two rules as parameters of the area walks in kernels.h.
 struct PlainRule {
   using Blend = PlainBlend;
   static Blend setup(int level, unsigned long color, size_t /*pixels*/) {
