@@ -1,7 +1,10 @@
 # SPDX-License-Identifier: MIT
 # cmake -DOBJDUMP=objdump -DDLL=KVRNimage.dll -DVERSION=3.53 -P check_image.cmake
+# (KVRNimage.dll.debug, the unstripped copy, beside it)
 # Checks what loading the DLL can set going, and how it ships:
-# - no TLS directory (no callback runs at load or at a thread's start);
+# - no TLS directory (no callback runs at load or at a thread's start), and
+#   no constructor or destructor lists (DllMain is the entry point, without
+#   the C runtime's start-up code, so nothing would run them);
 # - no imports of thread, TLS, fiber or exception-handling functions (an
 #   exception runtime registers handlers and pools at load);
 # - the image version is the project's;
@@ -14,6 +17,17 @@ execute_process(COMMAND ${OBJDUMP} -h ${DLL} OUTPUT_VARIABLE sections COMMAND_ER
 
 if(NOT headers MATCHES "Entry 9 0+ 0+ Thread Storage Directory")
   string(APPEND failures "  it has a TLS directory\n")
+endif()
+
+if(sections MATCHES "\n +[0-9]+ +\\.(CRT|tls) ")
+  string(APPEND failures "  it has the C runtime's start-up or TLS sections\n")
+endif()
+# The linker merges constructor lists into the code; the unstripped copy
+# still names each object's contribution.
+execute_process(COMMAND ${OBJDUMP} -t ${DLL}.debug OUTPUT_VARIABLE debug_symbols
+  COMMAND_ERROR_IS_FATAL ANY)
+if(debug_symbols MATCHES " \\.[cd]tors[.0-9]*\n")
+  string(APPEND failures "  it has constructors or destructors, which nothing would run\n")
 endif()
 
 # Import lines: "<hint address> <ordinal> <name>" below each "DLL Name:".
