@@ -12,13 +12,15 @@
 # Only the types that the exports take are known; an unknown one stops the
 # configure step.
 
-# Records the exports point to: T a union, U a struct, then the tag. The
+# Records the exports point to: T a union, U a struct, then the tag, then
+# whether the platform declares it (the library's own types are global; the
+# platform's are in the software platform's namespace off Windows). The
 # handle types are pointers to the platform's tagged structs.
-set(_KVRN_RECORD_PXDATA_ "T;PXDATA")
-set(_KVRN_RECORD_BGIMAGE_ "U;BGIMAGE")
-set(_KVRN_RECORD_RECT_ "U;tagRECT")
-set(_KVRN_RECORD_HDC "U;HDC__")
-set(_KVRN_RECORD_HWND "U;HWND__")
+set(_KVRN_RECORD_PXDATA_ "T;PXDATA;own")
+set(_KVRN_RECORD_BGIMAGE_ "U;BGIMAGE;own")
+set(_KVRN_RECORD_RECT_ "U;tagRECT;platform")
+set(_KVRN_RECORD_HDC "U;HDC__;platform")
+set(_KVRN_RECORD_HWND "U;HWND__;platform")
 # Built-in types: Itanium code, decorated code. unsigned long is 32 bits on
 # both Windows targets and its code is the same everywhere.
 set(_KVRN_BUILTIN_void "v;X")
@@ -119,11 +121,14 @@ function(_kvrn_decorated name result parameters pointer out)
   set(${out} "${code}" PARENT_SCOPE)
 endfunction()
 
-# kvrn_read_exports(<file>): reads the list and sets, one item per export in
-# its order: KVRN_EXPORT_SYMBOLS (Itanium), KVRN_EXPORT_DECORATED_32 and
-# KVRN_EXPORT_DECORATED_64 (the host's names), KVRN_EXPORT_SIGNATURES
-# (demangled).
+# kvrn_read_exports(<file> [<platform scope>]): reads the list and sets, one
+# item per export in its order: KVRN_EXPORT_SYMBOLS (Itanium, for the
+# Windows builds, where the platform's types are global),
+# KVRN_EXPORT_DECORATED_32 and KVRN_EXPORT_DECORATED_64 (the host's names),
+# KVRN_EXPORT_SIGNATURES (demangled, the platform's types prefixed with the
+# scope, such as "kvrn::soft::").
 function(kvrn_read_exports file)
+  set(scope "${ARGV1}")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
   file(STRINGS "${file}" lines REGEX "^[^#]")
   foreach(list symbols decorated_32 decorated_64 signatures)
@@ -144,6 +149,10 @@ function(kvrn_read_exports file)
       _kvrn_type("${type}" kind encoding)
       if(kind STREQUAL "record")
         list(GET encoding 1 type)
+        list(GET encoding 2 owner)
+        if(owner STREQUAL "platform")
+          set(type "${scope}${type}")
+        endif()
         set(type "${type}*")
       endif()
       list(APPEND demangled "${type}")

@@ -132,7 +132,11 @@ function(kvrn_windows_library dll objects static)
   configure_file(${PROJECT_SOURCE_DIR}/examples/windows/README-windows.txt.in
     ${dir}/README-windows.txt @ONLY)
 
-  install(FILES ${dir}/KVRNimage.dll.debug DESTINATION bin)
-  install(FILES ${dir}/README-windows.txt DESTINATION .)
-  install(FILES ${dir}/KVRNimage.lib ${dir}/KVRNimage.def DESTINATION lib)
+  if(KVRN_INSTALL)
+    install(FILES ${dir}/KVRNimage.dll.debug DESTINATION ${CMAKE_INSTALL_BINDIR}
+      COMPONENT runtime)
+    install(FILES ${dir}/KVRNimage.lib ${dir}/KVRNimage.def DESTINATION ${CMAKE_INSTALL_LIBDIR}
+      COMPONENT development)
+    install(FILES ${dir}/README-windows.txt DESTINATION . COMPONENT development)
+  endif()
 endfunction()

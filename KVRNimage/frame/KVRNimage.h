@@ -9,13 +9,28 @@
 
 #include <stdint.h>
 
-#include "KVRNimage/platform/platform.h"
+#include "KVRNimage/frame/version.h"
 
 #if defined(_WIN32)
+#include "KVRNimage/platform/platform.h"
 // The DLL's export table is given by its module-definition file.
 #define KVRN_API
 #else
+// The software platform's types, in namespace kvrn::soft: this header puts
+// nothing in the global namespace but the exports, PXDATA and BGIMAGE. The
+// declarations below write the platform's types by their Win32 names, which
+// stand for kvrn::soft's types until the end of this header only.
+#include "KVRNimage/platform/soft/win32_api.h"
 #define KVRN_API __attribute__((visibility("default")))
+#pragma push_macro("HDC")
+#pragma push_macro("HWND")
+#pragma push_macro("RECT")
+#undef HDC
+#undef HWND
+#undef RECT
+#define HDC ::kvrn::soft::HDC
+#define HWND ::kvrn::soft::HWND
+#define RECT ::kvrn::soft::RECT
 #endif
 
 // One pixel of a 32-bit device-independent bitmap: blue, green, red and the
@@ -33,7 +48,7 @@ struct BGIMAGE {
   int32_t height;
 };
 
-// Version: 353.
+// The version number, KVRN_VERSION: major * 100 + minor.
 KVRN_API int GetKVRNimage_version();
 
 // Semi-transparent colour fill of rows endRow - height .. endRow - 1, columns
@@ -116,3 +131,9 @@ KVRN_API void PaintBGCTile_NoEveryWindow(HDC destDC, HDC srcDC, RECT* canvasRect
                                          unsigned long color);
 KVRN_API void PaintBGNoEveryWindow(HWND canvasWnd, HWND partWnd, HDC destDC, HDC srcDC,
                                    RECT* edgeRect, RECT* destRect, BGIMAGE* image);
+
+#if !defined(_WIN32)
+#pragma pop_macro("HDC")
+#pragma pop_macro("HWND")
+#pragma pop_macro("RECT")
+#endif
