@@ -31,7 +31,9 @@ else()
 endif()
 
 find_program(KVRN_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 REQUIRED)
-find_program(KVRN_MINGW_DLLTOOL NAMES ${KVRN_MINGW_PREFIX}-dlltool REQUIRED)
+if(NOT CMAKE_DLLTOOL)
+  message(FATAL_ERROR "the MinGW toolchain's dlltool was not found")
+endif()
 
 # <file> gets <content>, written only when it changes (so the DLL is not
 # relinked after every configure).
@@ -104,7 +106,7 @@ function(kvrn_windows_library dll objects static)
   add_custom_command(TARGET ${dll} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy KVRNimage.dll KVRNimage.dll.debug
     COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=KVRNimage.dll.debug KVRNimage.dll
-    COMMAND ${KVRN_MINGW_DLLTOOL} -m ${KVRN_WINDOWS_MACHINE} -d ${dir}/KVRNimage-mingw.def
+    COMMAND ${CMAKE_DLLTOOL} -m ${KVRN_WINDOWS_MACHINE} -d ${dir}/KVRNimage-mingw.def
             -D KVRNimage.dll -l $<TARGET_LINKER_FILE:${dll}>
     COMMAND ${KVRN_LLVM_DLLTOOL} -m ${KVRN_WINDOWS_MACHINE} -d ${dir}/KVRNimage.def
             -D KVRNimage.dll -l KVRNimage.lib
