@@ -21,16 +21,19 @@ build_and_test() {
     -DCMAKE_BUILD_TYPE=Release -DKVRN_BUILD_BENCHMARKS=OFF "$@" >/dev/null
   cmake --build "$build" --parallel "$(nproc)"
 
-  # A Wine prefix of the build's own. The Wine server and the prefix's
-  # service processes start once, before the tests and in the same virtual
-  # display: started by the first test program instead, they would inherit
-  # its output pipe, and CTest would wait for them half a minute.
+  # A Wine prefix of the build's own, made for the build's architecture when
+  # it is new.
+  local prefix=${WINEPREFIX:-$build/wine} new=()
+  [ -e "$prefix/system.reg" ] || new=(WINEARCH="$winearch")
+  mkdir -p "$prefix"
+  # The Wine server and the prefix's service processes start once, before
+  # the tests and in the same virtual display: started by the first test
+  # program instead, they would inherit its output pipe, and CTest would wait
+  # for them half a minute. They stop after the tests.
   # A test program that hangs fails after 4 minutes and runs once more: the
   # many-threads test has been seen, once, to stop making progress under Wine
   # while the same program passed on every rerun.
-  local prefix=${WINEPREFIX:-$build/wine}
-  mkdir -p "$prefix"
-  WINEPREFIX=$prefix WINEARCH=$winearch xvfb-run -a sh -c '
+  env WINEPREFIX="$prefix" "${new[@]}" xvfb-run -a sh -c '
     wineserver -p && wineboot --init || exit 1
     ctest --test-dir "$1" --output-on-failure --parallel "$(nproc)" \
       --timeout 240 --repeat after-timeout:2
