@@ -4,7 +4,7 @@
 # $KVRN_BUILD_DIR, made by tools/build.sh) and a static build into a
 # temporary prefix, then builds examples/consumer by find_package, by
 # pkg-config and by add_subdirectory, shared and static, and runs each.
-# The installed kvrn must start from the prefix too.
+# The installed kvrn must start from the prefix, even once it is moved.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KVRN_BUILD_DIR:-$root/build}
@@ -22,6 +22,18 @@ quiet cmake -S "$root" -B "$work/static-build" -DCMAKE_BUILD_TYPE=Release -DBUIL
 quiet cmake --build "$work/static-build" --parallel "$jobs"
 quiet cmake --install "$work/static-build" --prefix "$work/both"
 quiet cmake --install "$work/static-build" --prefix "$work/static"
+
+# The shared library's name chain: link name -> SONAME (major version) -> file.
+version=$(PKG_CONFIG_PATH="$work/both/lib/pkgconfig" pkg-config --modversion KVRNimage)
+soname=libKVRNimage.so.${version%%.*}
+lib=$work/both/lib
+if [[ $(readlink "$lib/libKVRNimage.so") != "$soname" ||
+      $(readlink "$lib/$soname") != "libKVRNimage.so.$version" ]] ||
+   ! readelf -d "$lib/libKVRNimage.so.$version" | grep -q "SONAME.*\[$soname\]"; then
+  echo "the shared library is not libKVRNimage.so.$version with the SONAME $soname" >&2
+  exit 1
+fi
+echo "== $soname -> libKVRNimage.so.$version"
 
 # check NAME KIND PROGRAM: runs the program, which checks its own pixels, and
 # checks that it uses the shared library only when it should.
@@ -50,11 +62,13 @@ done
 pc_build() {
   local prefix=$1 out=$2; shift 2
   mkdir -p "$out"
-  local flags
-  flags=$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config "$@" --cflags --libs KVRNimage)
-  c++ -o "$out/consumer" "$consumer/consumer.cpp" $flags -Wl,-rpath,"$prefix/lib"
+  local flags libdir
+  export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+  flags=$(pkg-config "$@" --cflags --libs KVRNimage)
+  libdir=$(pkg-config --variable=libdir KVRNimage)
+  c++ -o "$out/consumer" "$consumer/consumer.cpp" $flags -Wl,-rpath,"$libdir"
   c++ -o "$out/x11_consumer" "$consumer/x11_first.cpp" "$consumer/x11_last.cpp" $flags \
-    -Wl,-rpath,"$prefix/lib"
+    -Wl,-rpath,"$libdir"
 }
 pc_build "$work/both" "$work/pc-shared"
 check "pkg-config, shared" shared "$work/pc-shared/consumer"
@@ -70,5 +84,6 @@ for kind in shared static; do
   check "add_subdirectory, $kind" $kind "$work/sub-$kind/consumer"
 done
 
-echo "== installed kvrn"
-"$work/both/bin/kvrn" --version
+echo "== installed kvrn, from a moved prefix"
+mv "$work/both" "$work/moved"
+"$work/moved/bin/kvrn" --version
