@@ -24,18 +24,16 @@ typedef void (*BlurDcFn)(HDC, int, int, float);
 typedef int (*StretchFn)(HDC, int, int, HDC, int, int);
 typedef void (*Export)(void);
 
-/* The decorated names' pointer code: 64-bit pointers carry a qualifier. */
+/* P: the decorated names' code for a pointer; 64-bit pointers carry a
+ * qualifier. */
 #if defined(_WIN64)
 #define P "PEA"
-#else
-#define P "PA"
-#endif
 
-#if defined(_WIN64)
 /* The 64-bit calling convention keeps the stack aligned in every caller:
  * each export is called once, directly. */
 static const int shifts[1] = {0};
 #else
+#define P "PA"
 
 /* Calls `function` with `count` 32-bit arguments and returns its EAX, with
  * the stack pointer `shift` bytes (0, 4, 8 or 12) below the 16-byte boundary
