@@ -51,11 +51,24 @@ constexpr double sample_time = 0.004;  // seconds
 #if defined(_WIN32)
 HMODULE library = nullptr;
 
+// The names below are the 32-bit DLL's; the 64-bit DLL's qualify every
+// pointer as 64 bits wide, PA becoming PEA.
+std::string decorated_name(const char* name) {
+  std::string result;
+  for (const char* c = name; *c; ++c) {
+    result += *c;
+    if (sizeof(void*) == 8 && c[0] == 'P' && c[1] == 'A' && (c[2] == 'T' || c[2] == 'U'))
+      result += 'E';
+  }
+  return result;
+}
+
 template <class Fn>
-Fn find_export(const char* decorated) {
-  FARPROC address = GetProcAddress(library, decorated);
+Fn find_export(const char* decorated_32) {
+  const std::string decorated = decorated_name(decorated_32);
+  FARPROC address = GetProcAddress(library, decorated.c_str());
   if (!address) {
-    std::fprintf(stderr, "export %s not found\n", decorated);
+    std::fprintf(stderr, "export %s not found\n", decorated.c_str());
     std::exit(1);
   }
   return reinterpret_cast<Fn>(reinterpret_cast<void*>(address));
