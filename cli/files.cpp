@@ -32,20 +32,29 @@ bool status_of(const std::string& name, int standard_fd, struct stat& status) {
   return name == "-" ? ::fstat(standard_fd, &status) == 0 : ::stat(name.c_str(), &status) == 0;
 }
 
-// The name a chain of symbolic links ends at (which may not exist yet).
-fs::path follow_links(fs::path path) {
+fs::path folder_of(const fs::path& path) {
+  return path.has_parent_path() ? path.parent_path() : fs::path(".");
+}
+
+// Where a chain of symbolic links ends: a name, which may not exist yet, or
+// an open file of the process, as /dev/stdout leads to /proc/self/fd/1.
+struct LinkEnd {
+  fs::path path;
+  bool open_file = false;
+};
+
+LinkEnd follow_links(fs::path path) {
   for (int hops = 0; hops < 40; ++hops) {  // the system refuses loops itself, with ELOOP
     std::error_code error;
     if (!fs::is_symlink(fs::symlink_status(path, error))) break;
+    if (fs::weakly_canonical(folder_of(path), error).string().starts_with("/proc/")) {
+      return {path, true};
+    }
     fs::path link = fs::read_symlink(path, error);
     if (error) break;
-    path = link.is_absolute() ? link : path.parent_path() / link;
+    path = link.is_absolute() ? link : folder_of(path) / link;
   }
-  return path;
-}
-
-fs::path folder_of(const fs::path& path) {
-  return path.has_parent_path() ? path.parent_path() : fs::path(".");
+  return {path, false};
 }
 
 // A template for mkstemp or mkdtemp beside `name` in `folder`: hidden, and
@@ -106,26 +115,29 @@ InputFile::~InputFile() {
   if (file_ != stdin) std::fclose(file_);
 }
 
-OutputFile::OutputFile(const std::string& name) : name_(name) {
+OutputFile::OutputFile(const std::string& name, const std::string& shown)
+    : name_(name), shown_(shown.empty() ? output_name(name) : in_quotes(shown)) {
   if (name == "-") {
     file_ = stdout;
     return;
   }
   struct stat status {};
-  if (::stat(name.c_str(), &status) != 0) {
-    if (errno != ENOENT) fail(std::strerror(errno));
-    open_temporary(nullptr);
-  } else if (S_ISDIR(status.st_mode)) {
-    fail("it is a folder");
-  } else if (S_ISREG(status.st_mode)) {
-    open_temporary(&status);
+  bool exists = ::stat(name.c_str(), &status) == 0;
+  if (!exists && errno != ENOENT) fail(std::strerror(errno));
+  if (exists && S_ISDIR(status.st_mode)) fail("it is a folder");
+  LinkEnd end = follow_links(name);
+  if (exists && !S_ISREG(status.st_mode)) {
+    open_directly(false);
+  } else if (end.open_file) {
+    open_directly(true);  // such as /dev/stdout redirected to a file
   } else {
-    open_directly();
+    target_ = end.path.string();
+    open_temporary(exists ? &status : nullptr);
   }
 }
 
-void OutputFile::open_directly() {
-  int fd = ::open(name_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+void OutputFile::open_directly(bool truncate) {
+  int fd = ::open(name_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (truncate ? O_TRUNC : 0));
   if (fd < 0) fail(std::strerror(errno));
   file_ = ::fdopen(fd, "wb");
   if (!file_) {
@@ -136,8 +148,7 @@ void OutputFile::open_directly() {
 }
 
 void OutputFile::open_temporary(const struct stat* existing) {
-  fs::path target = follow_links(name_);
-  target_ = target.string();
+  fs::path target = target_;
   std::string name = temporary_template(folder_of(target), target.filename().string());
   int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) fail(std::strerror(errno));
@@ -195,7 +206,7 @@ void OutputFile::commit() {
 }
 
 void OutputFile::fail(const std::string& reason) const {
-  operation_error("cannot write " + output_name(name_) + ": " + reason);
+  operation_error("cannot write " + shown_ + ": " + reason);
 }
 
 StagedFolder::StagedFolder(const std::string& target, const std::vector<std::string>& names)

@@ -45,7 +45,9 @@ class InputFile {
 // before that leaves a replaced file as it was and no temporary file.
 class OutputFile {
  public:
-  explicit OutputFile(const std::string& name);
+  // `shown` names the file in messages when `name` is only where it is
+  // written for now (a frame in a staging folder).
+  explicit OutputFile(const std::string& name, const std::string& shown = {});
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -55,11 +57,11 @@ class OutputFile {
   [[noreturn]] void fail(const std::string& reason) const;
 
  private:
-  void open_directly();
+  void open_directly(bool truncate);
   void open_temporary(const struct stat* existing);  // existing: null for a new file
   bool close();  // false, with errno set, when buffered data could not be written
 
-  std::string name_;
+  std::string name_, shown_;
   std::string target_;     // the file replaced: the name with symbolic links followed
   std::string temporary_;  // empty when written directly
   Leftover leftover_;

@@ -240,6 +240,7 @@ void add_gallery_command(CLI::App& app) {
       "that shows each beside its input and the command that made it");
   sub->add_option("DIR", *folder, "the folder to write (made if missing; default 'gallery')")
       ->type_name("FOLDER");
+  sub->footer("The folder's pictures and index.html are replaced if present.");
   sub->callback([folder] { run_gallery(*folder); });
 }
 

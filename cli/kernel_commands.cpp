@@ -125,7 +125,8 @@ void run_fade(const FadeOptions& o) {
       (o.mmx ? FeedInMMX : FeedInNormal)(frame.pixels.data(), source.pixels.data(), count, level,
                                           color);
     }
-    write_png(folder.path(k - 1), frame, source.alpha && !o.mmx);
+    write_png(folder.path(k - 1), frame, source.alpha && !o.mmx,
+              (fs::path(o.out_dir) / names[k - 1]).string());
   }
   folder.commit();
 }

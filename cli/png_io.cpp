@@ -46,7 +46,7 @@ struct Source {
   std::FILE* file;
   const png_byte* ahead;
   size_t ahead_left;
-  PngErrors* errors;
+  int read_error;  // errno of a failed read
 };
 
 void read_source(png_structp png, png_bytep data, size_t length) {
@@ -57,7 +57,7 @@ void read_source(png_structp png, png_bytep data, size_t length) {
   source->ahead_left -= taken;
   if (taken < length && std::fread(data + taken, 1, length - taken, source->file) != length - taken) {
     if (std::ferror(source->file)) {
-      source->errors->system_error = errno;
+      source->read_error = errno;
       png_error(png, "read error");
     }
     png_error(png, "the file ends early");
@@ -148,14 +148,14 @@ Image read_png(const std::string& name) {
   }
 
   PngErrors errors{};
-  Source source{file.get(), ahead + 8, got - 8, &errors};
+  Source source{file.get(), ahead + 8, got - 8, 0};
   ReadStruct reader;
   reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &errors, on_png_error, on_png_warning);
   if (reader.png) reader.info = png_create_info_struct(reader.png);
   if (!reader.info) operation_error("cannot read " + shown + ": out of memory");
   png_set_sig_bytes(reader.png, 8);
   auto corrupt = [&] {
-    if (errors.system_error != 0) unreadable(errors.system_error);
+    if (source.read_error != 0) unreadable(source.read_error);
     operation_error(shown + " is a damaged or truncated PNG file (" + errors.message + ")");
   };
   if (!read_header(reader.png, reader.info, &source, &errors)) corrupt();
@@ -177,8 +177,9 @@ Image read_png(const std::string& name) {
   return image;
 }
 
-void write_png(const std::string& name, const Image& image, bool with_alpha) {
-  OutputFile file(name);
+void write_png(const std::string& name, const Image& image, bool with_alpha,
+               const std::string& shown) {
+  OutputFile file(name, shown);
   PngErrors errors{};
   WriteStruct writer;
   writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, on_png_error, on_png_warning);

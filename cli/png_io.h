@@ -22,7 +22,9 @@ constexpr int kMaxSide = 8192;
 Image read_png(const std::string& name);
 
 // Writes `image` as 8-bit RGB, or RGBA when `with_alpha`, taking alpha from the
-// reserved bytes; a replaced file is replaced whole or not at all.
-void write_png(const std::string& name, const Image& image, bool with_alpha);
+// reserved bytes; a replaced file is replaced whole or not at all. `shown`
+// names the file in messages, if not `name`.
+void write_png(const std::string& name, const Image& image, bool with_alpha,
+               const std::string& shown = {});
 
 }  // namespace kvrn::cli
