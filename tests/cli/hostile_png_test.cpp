@@ -13,9 +13,10 @@ using namespace png_bytes;
 // One black pixel.
 std::string one_pixel_data() { return chunk("IDAT", deflate(rgb_rows(1, 1, std::string(3, '\0')))); }
 
-// 8 MiB of text in 8 KiB of file, `count` times.
+// Nearly 8 MiB of text in 8 KiB of file, `count` times.
 std::string text_bombs(int count) {
-  std::string text = chunk("zTXt", std::string("Comment\0\0", 9) + deflate(std::string(8 << 20, 'a')));
+  std::string text = chunk("zTXt", std::string("Comment\0\0", 9) +
+                                       deflate(std::string((8 << 20) - (64 << 10), 'a')));
   std::string chunks;
   for (int i = 0; i < count; ++i) chunks += text;
   return chunks;
@@ -63,9 +64,10 @@ TEST_F(Cli, HostileFilesCostLittleMemoryAndTime) {
   for (const Hostile& file : files) {
     SCOPED_TRACE(file.what);
     std::ofstream(path("in.png"), std::ios::binary) << file.bytes;
-    // The address-space limit only shields the machine from a failure.
+    // The address-space limit only shields the machine from a failure; it
+    // is above what a claim of 2 GiB would cost, so that the claims show.
     ToolRun run = run_tool({"blur", "in.png", "out.png", "--self", "0.5"}, dir_,
-                           {.address_space = 2L << 30});
+                           {.address_space = 3L << 30});
     EXPECT_EQ(run.exit_code, file.exit_code) << run.err;
     if (file.message) {
       EXPECT_NE(run.err.find(file.message), std::string::npos) << run.err;
