@@ -8,13 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "KVRNimage/frame/version.h"
 #include "cli/commands.h"
 #include "cli/errors.h"
 #include "cli/png_io.h"
-
-#ifndef KVRN_TOOL_VERSION
-#error "KVRN_TOOL_VERSION: the build gives the tool's version"
-#endif
 
 namespace kvrn::cli {
 namespace {
@@ -105,7 +102,7 @@ int run_command_line(const std::vector<std::string>& arguments) {
       "picture's top-left corner.",
       "kvrn"};
   app.set_version_flag("--version",
-                       std::string("kvrn ") + KVRN_TOOL_VERSION + "\nKVRNimage library version " +
+                       std::string("kvrn ") + KVRN_VERSION_STRING + "\nKVRNimage library version " +
                            std::to_string(GetKVRNimage_version()),
                        "Print the tool's and the library's versions and exit");
   app.require_subcommand(1);
