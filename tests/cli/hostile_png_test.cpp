@@ -10,6 +10,21 @@ namespace {
 
 using namespace png_bytes;
 
+// A sanitizer's shadow memory and quarantine make the resident size say
+// little about the tool's own use, and its reserved address space rules out
+// a limit on it: such builds check what the tool says and how long it takes.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // One black pixel.
 std::string one_pixel_data() { return chunk("IDAT", deflate(rgb_rows(1, 1, std::string(3, '\0')))); }
 
@@ -67,7 +82,7 @@ TEST_F(Cli, HostileFilesCostLittleMemoryAndTime) {
     // The address-space limit only shields the machine from a failure; it
     // is above what a claim of 2 GiB would cost, so that the claims show.
     ToolRun run = run_tool({"blur", "in.png", "out.png", "--self", "0.5"}, dir_,
-                           {.address_space = 3L << 30});
+                           {.address_space = kSanitized ? 0 : 3L << 30});
     EXPECT_EQ(run.exit_code, file.exit_code) << run.err;
     if (file.message) {
       EXPECT_NE(run.err.find(file.message), std::string::npos) << run.err;
@@ -76,7 +91,9 @@ TEST_F(Cli, HostileFilesCostLittleMemoryAndTime) {
       EXPECT_EQ(run.err, "");
       EXPECT_EQ(output("out.png").width, 1);
     }
-    EXPECT_LT(run.peak_kib - baseline_kib, 64 << 10) << "KiB";
+    if (!kSanitized) {
+      EXPECT_LT(run.peak_kib - baseline_kib, 64 << 10) << "KiB";
+    }
     EXPECT_LT(run.seconds, 10.0);
     fs::remove(path("out.png"));
   }
