@@ -150,10 +150,14 @@ void OutputFile::open_directly(bool truncate) {
 void OutputFile::open_temporary(const struct stat* existing) {
   fs::path target = target_;
   std::string name = temporary_template(folder_of(target), target.filename().string());
-  int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  int fd;
+  {
+    StopSignalsHeld held;
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) leftover_ = Leftover(name, false);
+  }
   if (fd < 0) fail(std::strerror(errno));
   temporary_ = name;
-  leftover_ = Leftover(temporary_, false);
   if (existing) {
     // The replacement keeps the file's owner where the process may set it
     // (as root), then its permissions, which a change of owner may clear.
@@ -236,8 +240,11 @@ StagedFolder::StagedFolder(const std::string& target, const std::vector<std::str
     if (error) fail(error.message());
   }
   staging_ = temporary_template(folder, target_exists_ ? "frames" : path.filename().string());
-  if (!::mkdtemp(staging_.data())) fail(std::strerror(errno));
-  folder_leftover_ = Leftover(staging_, true);
+  {
+    StopSignalsHeld held;
+    if (!::mkdtemp(staging_.data())) fail(std::strerror(errno));
+    folder_leftover_ = Leftover(staging_, true);
+  }
   // mkdtemp makes the folder private; give it the mode a new folder would get.
   mode_t mask = ::umask(0);
   ::umask(mask);

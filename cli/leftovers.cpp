@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/leftovers.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,22 +22,6 @@ struct Entry {
 // lock, only unlink and rmdir, which are safe in a signal handler.
 std::vector<Entry> registry;
 
-class SignalsBlocked {
- public:
-  SignalsBlocked() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : kSignals) sigaddset(&set, signal);
-    pthread_sigmask(SIG_BLOCK, &set, &previous_);
-  }
-  ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-  SignalsBlocked(const SignalsBlocked&) = delete;
-  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
-
- private:
-  sigset_t previous_;
-};
-
 extern "C" void on_stop_signal(int signal) {
   for (auto entry = registry.rbegin(); entry != registry.rend(); ++entry) {
     if (entry->folder) {
@@ -54,6 +37,15 @@ extern "C" void on_stop_signal(int signal) {
 
 }  // namespace
 
+StopSignalsHeld::StopSignalsHeld() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kSignals) sigaddset(&set, signal);
+  pthread_sigmask(SIG_BLOCK, &set, &previous_);
+}
+
+StopSignalsHeld::~StopSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
 void remove_leftovers_on_signals() {
   for (int signal : kSignals) {
     struct sigaction current {};
@@ -68,7 +60,7 @@ void remove_leftovers_on_signals() {
 
 Leftover::Leftover(const std::string& path, bool folder) {
   static long last_id = 0;
-  SignalsBlocked blocked;
+  StopSignalsHeld held;
   id_ = ++last_id;
   registry.push_back({id_, path, folder});
 }
@@ -84,7 +76,7 @@ Leftover& Leftover::operator=(Leftover&& other) noexcept {
 
 void Leftover::release() {
   if (id_ == 0) return;
-  SignalsBlocked blocked;
+  StopSignalsHeld held;
   std::erase_if(registry, [this](const Entry& e) { return e.id == id_; });
   id_ = 0;
 }

@@ -5,6 +5,8 @@
 // process, which then ends as that signal would have ended it.
 #pragma once
 
+#include <signal.h>
+
 #include <string>
 
 namespace kvrn::cli {
@@ -12,6 +14,19 @@ namespace kvrn::cli {
 // Installs the handlers (once, in main). A signal the process was started
 // with ignored stays ignored.
 void remove_leftovers_on_signals();
+
+// Holds off the stop signals for its lifetime: made around the creation of
+// a file and its registration, no signal can fall between the two.
+class StopSignalsHeld {
+ public:
+  StopSignalsHeld();
+  ~StopSignalsHeld();
+  StopSignalsHeld(const StopSignalsHeld&) = delete;
+  StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 // Registers `path` for removal by the handlers for as long as it lives; it
 // removes nothing itself. A folder is removed with rmdir, so register a

@@ -150,9 +150,10 @@ TEST_F(Outputs, EachKindOfDestinationIsWrittenAsUnixToolsWriteIt) {
   }
 }
 
-// Device nodes made in the test's own folder: written to, never replaced.
-TEST_F(Outputs, DeviceNodesAreWrittenNotReplaced) {
-  if (geteuid() != 0) GTEST_SKIP() << "making device nodes with mknod needs root";
+// As root: device nodes made in the test's own folder are written to, never
+// replaced; a replaced file keeps another user's ownership.
+TEST_F(Outputs, AsRootDeviceNodesAndOwnersAreKept) {
+  if (geteuid() != 0) GTEST_SKIP() << "making device nodes and giving files away need root";
   struct Device {
     const char* name;
     unsigned minor;  // of the memory devices, major 1
@@ -174,6 +175,16 @@ TEST_F(Outputs, DeviceNodesAreWrittenNotReplaced) {
     EXPECT_TRUE(S_ISCHR(status.st_mode));
     EXPECT_EQ(status.st_rdev, makedev(1, d.minor));
   }
+  put(path("theirs.png"), "old");
+  ASSERT_EQ(chown(path("theirs.png").c_str(), 4321, 4322), 0);
+  ASSERT_EQ(chmod(path("theirs.png").c_str(), 0640), 0);
+  expect_success(tool(fill_to("theirs.png")));
+  struct stat status {};
+  ASSERT_EQ(stat(path("theirs.png").c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 4321u);
+  EXPECT_EQ(status.st_gid, 4322u);
+  EXPECT_EQ(status.st_mode, S_IFREG | 0640);
+  EXPECT_EQ(bytes_of(path("theirs.png")), reference_);
   expect_no_leftovers();
 }
 
