@@ -326,8 +326,22 @@ TEST_F(Outputs, FadeWritesAllFramesOrNone) {
   expect_no_leftovers();
 }
 
-// The completion offers, for each command, exactly the options its help lists.
-TEST_F(Cli, BashCompletionOffersEachCommandsOptions) {
+// What bash offers for the words typed so far (the last one being completed).
+std::set<std::string> completions(const fs::path& dir, const std::string& words) {
+  put(dir / "complete.sh", std::string(". ") + KVRN_COMPLETION + "\nCOMP_WORDS=(kvrn " + words +
+                               ")\nCOMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n_kvrn\n"
+                               "printf '%s\\n' \"${COMPREPLY[@]}\"\n");
+  ToolRun run = run_shell("bash complete.sh", dir);
+  EXPECT_EQ(run.err, "");
+  std::set<std::string> offered;
+  std::istringstream lines(run.out);
+  for (std::string word; lines >> word;) offered.insert(word);
+  return offered;
+}
+
+// The completion offers, for each command, exactly the options its help
+// lists, and for --placement every placement the tool knows.
+TEST_F(Cli, BashCompletionOffersWhatTheToolTakes) {
   if (system("command -v bash >/dev/null") != 0) GTEST_SKIP() << "no bash";
   for (const char* command : {"fill", "mask", "fade", "blur", "stretch", "background", "gallery"}) {
     SCOPED_TRACE(command);
@@ -340,15 +354,18 @@ TEST_F(Cli, BashCompletionOffersEachCommandsOptions) {
         listed.insert(names.substr(at, names.find(',', at) - at));
       }
     }
-    put(path("complete.sh"), std::string(". ") + KVRN_COMPLETION + "\nCOMP_WORDS=(kvrn " +
-                                 command + " --)\nCOMP_CWORD=2\n_kvrn\n"
-                                 "printf '%s\\n' \"${COMPREPLY[@]}\"\n");
-    ToolRun completion = run_shell("bash complete.sh", dir_);
-    std::set<std::string> offered;
-    std::istringstream words(completion.out);
-    for (std::string word; words >> word;) offered.insert(word);
-    EXPECT_EQ(offered, listed) << completion.err;
+    EXPECT_EQ(completions(dir_, std::string(command) + " --"), listed);
   }
+
+  std::string help = tool({"background", "--help"}).out;
+  size_t start = help.find("Placements: ") + 12;
+  std::istringstream names(help.substr(start, help.find('.', start) - start));
+  std::set<std::string> placements;
+  for (std::string name; std::getline(names >> std::ws, name, ',');) {
+    placements.insert(name.substr(std::string("PaintBG").size()));
+  }
+  EXPECT_EQ(placements.size(), 21u);
+  EXPECT_EQ(completions(dir_, "background in.png out.png --placement ''"), placements);
 }
 
 }  // namespace
