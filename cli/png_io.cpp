@@ -15,7 +15,6 @@
 namespace kvrn::cli {
 namespace {
 
-
 // libpng reports errors through a callback that must not return. It jumps
 // back to the setjmp in one of the small stage functions below, which hold no
 // C++ objects, so no destructor is skipped; the C++ code around them owns
@@ -68,8 +67,8 @@ bool read_header(png_structp png, png_infop info, Source* source, PngErrors* err
   if (setjmp(errors->jump)) return false;
   png_set_read_fn(png, source, read_source);
   // Only the pixels are used: every chunk that does not shape them (text,
-  // colour profiles, unknown chunks) is skipped unread, never decompressed;
-  // libpng still reads IHDR, PLTE, tRNS, IDAT and IEND.
+  // colour profiles, unknown chunks) is read past, never stored or
+  // decompressed; libpng still handles IHDR, PLTE, tRNS, IDAT and IEND.
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   // Limits as a second line behind the skipping: the size, how many
   // ancillary chunks are kept, how large one may be. Problems libpng calls
