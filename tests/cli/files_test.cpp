@@ -253,37 +253,65 @@ bool wait_for_hidden(const fs::path& dir, pid_t pid,
   return false;
 }
 
-TEST_F(Outputs, SignalsRemoveWhatIsHalfWritten) {
-  put(path("big.png"), noise_png(2000, 2000));
-  put(path("out.png"), "kept");
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(strsignal(signal));
-    ToolProcess process({"fill", "big.png", "out.png", "--level", "50", "--color", "204080"},
-                        dir_);
-    // The temporary output appears once the picture is read and filled.
-    ASSERT_TRUE(wait_for_hidden(dir_, process.pid(), [](const fs::path&) { return true; }));
-    kill(process.pid(), signal);
-    ToolRun run = process.finish();
-    EXPECT_EQ(run.signal, signal) << run.err;
-    EXPECT_EQ(bytes_of(path("out.png")), "kept");
-    expect_no_leftovers();
-  }
-  // A fade stopped after two frames: no frames and no folder.
-  ToolProcess fade({"fade", "big.png", "frames", "--color", "000000", "--frames", "9"}, dir_);
-  ASSERT_TRUE(wait_for_hidden(dir_, fade.pid(), [](const fs::path& entry) {
-    return fs::is_directory(entry) && std::distance(fs::directory_iterator(entry), {}) >= 2;
-  }));
-  kill(fade.pid(), SIGTERM);
-  EXPECT_EQ(fade.finish().signal, SIGTERM);
-  EXPECT_FALSE(fs::exists(path("frames")));
-  expect_no_leftovers();
-}
-
 std::set<std::string> entries(const fs::path& dir) {
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
   return names;
 }
+
+// Sends `signal` to the tool once `ready` holds of a hidden entry in `dir`.
+// On a busy machine the tool may finish first; then it must have finished
+// well, and the caller tries again.
+ToolRun stop_when(const std::vector<std::string>& arguments, const fs::path& dir, int signal,
+                  const std::function<bool(const fs::path&)>& ready) {
+  ToolProcess process(arguments, dir);
+  if (wait_for_hidden(dir, process.pid(), ready)) kill(process.pid(), signal);
+  return process.finish();
+}
+
+TEST_F(Outputs, SignalsRemoveWhatIsHalfWritten) {
+  put(path("big.png"), noise_png(2000, 2000));
+  const std::vector<std::string> fill = {"fill", "big.png", "out.png", "--level", "50",
+                                         "--color", "204080"};
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    bool stopped = false;
+    for (int attempt = 0; attempt < 5 && !stopped; ++attempt) {
+      put(path("out.png"), "kept");
+      // The temporary output appears once the picture is read and filled.
+      ToolRun run = stop_when(fill, dir_, signal, [](const fs::path&) { return true; });
+      stopped = run.signal == signal;
+      if (!stopped) {
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(output("out.png").width, 2000);
+      } else {
+        EXPECT_EQ(bytes_of(path("out.png")), "kept");
+      }
+      expect_no_leftovers();
+    }
+    EXPECT_TRUE(stopped) << "the tool always finished before the signal came";
+  }
+  // A fade stopped after two frames: no frames and no folder.
+  bool stopped = false;
+  for (int attempt = 0; attempt < 5 && !stopped; ++attempt) {
+    fs::remove_all(path("frames"));
+    ToolRun run = stop_when({"fade", "big.png", "frames", "--color", "000000", "--frames", "9"},
+                            dir_, SIGTERM, [](const fs::path& entry) {
+                              return fs::is_directory(entry) &&
+                                     std::distance(fs::directory_iterator(entry), {}) >= 2;
+                            });
+    stopped = run.signal == SIGTERM;
+    if (!stopped) {
+      EXPECT_EQ(run.exit_code, 0) << run.err;
+      EXPECT_EQ(entries(path("frames")).size(), 9u);
+    } else {
+      EXPECT_FALSE(fs::exists(path("frames")));
+    }
+    expect_no_leftovers();
+  }
+  EXPECT_TRUE(stopped) << "the fade always finished before the signal came";
+}
+
 
 TEST_F(Outputs, FadeWritesAllFramesOrNone) {
   const std::vector<std::string> fade = {"fade", "in.png", "frames", "--color", "000000",
