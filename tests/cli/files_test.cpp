@@ -5,6 +5,7 @@
 // write fails or a signal stops the tool; a fade's frames all or none.
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 
@@ -164,9 +165,15 @@ TEST_F(Outputs, AsRootDeviceNodesAndOwnersAreKept) {
       {"null", 3, 0, ""},
       {"full", 7, 1, "kvrn: error: cannot write 'full': No space left on device\n"},
   };
+  struct statvfs volume {};
+  ASSERT_EQ(statvfs(dir_.c_str(), &volume), 0);
+  if (volume.f_flag & ST_NODEV) GTEST_SKIP() << dir_ << " is mounted nodev";
   for (const Device& d : devices) {
     SCOPED_TRACE(d.name);
-    ASSERT_EQ(mknod(path(d.name).c_str(), S_IFCHR | 0666, makedev(1, d.minor)), 0);
+    if (mknod(path(d.name).c_str(), S_IFCHR | 0666, makedev(1, d.minor)) != 0) {
+      ASSERT_EQ(errno, EPERM) << strerror(errno);
+      GTEST_SKIP() << "root here may not make device nodes (a container without CAP_MKNOD)";
+    }
     ToolRun run = tool(fill_to(d.name));
     EXPECT_EQ(run.exit_code, d.exit_code);
     EXPECT_EQ(run.err, d.message);
