@@ -32,9 +32,11 @@ struct UnwrittenAllocator : std::allocator<T> {
 };
 
 struct Image {
+  using Pixels = std::vector<PXDATA, UnwrittenAllocator<PXDATA>>;
+
   int width = 0;
   int height = 0;
-  std::vector<PXDATA, UnwrittenAllocator<PXDATA>> pixels;  // width * height, bottom-up rows
+  Pixels pixels;       // width * height, bottom-up rows
   bool alpha = false;  // the reserved bytes hold the PNG's alpha channel
 
   struct Uninitialised {};

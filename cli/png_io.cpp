@@ -83,22 +83,50 @@ bool read_header(png_structp png, png_infop info, Source* source, PngErrors* err
 }
 
 // Sets the transforms to 8-bit blue, green, red, alpha-or-0xFF, the byte
-// order of PXDATA, and reads every row into `rows`.
-bool read_rows(png_structp png, png_infop info, png_bytepp rows, PngErrors* errors) {
+// order of PXDATA, and reads the file's rows, in its order, into `rows`
+// (an interlaced file's passes one after another, each row as short as its
+// pass has it).
+bool read_rows(png_structp png, png_infop info, png_bytepp rows, png_uint_32 count,
+               PngErrors* errors) {
   if (setjmp(errors->jump)) return false;
   png_set_expand(png);
   png_set_scale_16(png);
   png_set_gray_to_rgb(png);
   png_set_bgr(png);
   png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-  png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != png_get_image_width(png, info) * 4) {
     png_error(png, "unexpected pixel layout");
   }
-  png_read_image(png, rows);
+  png_read_rows(png, rows, nullptr, count);
   png_read_end(png, nullptr);
   return true;
+}
+
+// Adam7's seven passes, each a small picture of its own, as `each` sees
+// them: the pass, its width and its height, passes without pixels left out.
+template <typename Each>
+void for_each_pass(png_uint_32 width, png_uint_32 height, Each each) {
+  for (int pass = 0; pass < 7; ++pass) {
+    png_uint_32 columns = PNG_PASS_COLS(width, pass), rows = PNG_PASS_ROWS(height, pass);
+    if (columns != 0 && rows != 0) each(pass, columns, rows);
+  }
+}
+
+// The picture an interlaced file's passes make, laid one after another in
+// `passes`.
+Image spread_passes(const Image::Pixels& passes, png_uint_32 width, png_uint_32 height) {
+  Image image(static_cast<int>(width), static_cast<int>(height), Image::uninitialised);
+  const PXDATA* next = passes.data();
+  for_each_pass(width, height, [&](int pass, png_uint_32 columns, png_uint_32 rows) {
+    for (png_uint_32 row = 0; row < rows; ++row) {
+      int y = static_cast<int>(PNG_ROW_FROM_PASS_ROW(row, pass));
+      for (png_uint_32 column = 0; column < columns; ++column) {
+        image.at(static_cast<int>(PNG_COL_FROM_PASS_COL(column, pass)), y) = *next++;
+      }
+    }
+  });
+  return image;
 }
 
 struct WriteStruct {
@@ -161,18 +189,39 @@ Image read_png(const std::string& name) {
 
   png_uint_32 width = png_get_image_width(reader.png, reader.info);
   png_uint_32 height = png_get_image_height(reader.png, reader.info);
-  // The picture's memory is taken but not touched: the system commits its
-  // pages only as decoded rows are written into them, so a file whose data
-  // runs out early costs only what it did decode.
-  Image image(static_cast<int>(width), static_cast<int>(height), Image::uninitialised);
-  image.alpha = (png_get_color_type(reader.png, reader.info) & PNG_COLOR_MASK_ALPHA) != 0 ||
-                png_get_valid(reader.png, reader.info, PNG_INFO_tRNS) != 0;
-  // The file's rows run top-down, the image's memory rows bottom-up.
-  std::vector<png_bytep> rows(height);
-  for (png_uint_32 y = 0; y < height; ++y) {
-    rows[y] = reinterpret_cast<png_bytep>(&image.at(0, static_cast<int>(y)));
+  bool alpha = (png_get_color_type(reader.png, reader.info) & PNG_COLOR_MASK_ALPHA) != 0 ||
+               png_get_valid(reader.png, reader.info, PNG_INFO_tRNS) != 0;
+  // Memory is taken but not touched: the system commits its pages only as
+  // decoded rows are written into them, so a file whose data runs out early
+  // costs only what it did decode. The rows of a plain file go straight into
+  // the picture, whose memory rows run bottom-up. An interlaced file's
+  // passes fill the picture's rows sparsely, which would commit them long
+  // before the data does; they are decoded one after another into rows of
+  // their own instead and spread once all have come.
+  bool interlaced = png_get_interlace_type(reader.png, reader.info) != PNG_INTERLACE_NONE;
+  Image image;
+  Image::Pixels passes;
+  std::vector<png_bytep> rows;
+  if (interlaced) {
+    passes = Image::Pixels(static_cast<size_t>(width) * height);
+    PXDATA* next = passes.data();
+    for_each_pass(width, height, [&](int, png_uint_32 columns, png_uint_32 pass_rows) {
+      for (png_uint_32 row = 0; row < pass_rows; ++row, next += columns) {
+        rows.push_back(reinterpret_cast<png_bytep>(next));
+      }
+    });
+  } else {
+    image = Image(static_cast<int>(width), static_cast<int>(height), Image::uninitialised);
+    for (png_uint_32 y = 0; y < height; ++y) {
+      rows.push_back(reinterpret_cast<png_bytep>(&image.at(0, static_cast<int>(y))));
+    }
   }
-  if (!read_rows(reader.png, reader.info, rows.data(), &errors)) corrupt();
+  if (!read_rows(reader.png, reader.info, rows.data(), static_cast<png_uint_32>(rows.size()),
+                 &errors)) {
+    corrupt();
+  }
+  if (interlaced) image = spread_passes(passes, width, height);
+  image.alpha = alpha;
   return image;
 }
 

@@ -99,5 +99,33 @@ TEST_F(Cli, HostileFilesCostLittleMemoryAndTime) {
   }
 }
 
+// Interlaced files, whose passes are decoded apart and then spread, give the
+// picture they hold, at sizes where some passes are empty.
+TEST_F(Cli, InterlacedFilesGiveThePictureTheyHold) {
+  const uint32_t sizes[][2] = {{1, 1}, {3, 5}, {8, 8}, {13, 9}, {2, 17}};
+  for (const auto& [width, height] : sizes) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    Png picture = random_png(static_cast<int>(width), static_cast<int>(height), width * 31 + height,
+                             false);
+    std::string raw;
+    for (int pass = 0; pass < 7; ++pass) {
+      uint32_t columns = PNG_PASS_COLS(width, pass), rows = PNG_PASS_ROWS(height, pass);
+      if (columns == 0 || rows == 0) continue;
+      for (uint32_t row = 0; row < rows; ++row) {
+        raw.push_back('\0');
+        for (uint32_t column = 0; column < columns; ++column) {
+          const uint8_t* pixel = picture.at(static_cast<int>(PNG_COL_FROM_PASS_COL(column, pass)),
+                                            static_cast<int>(PNG_ROW_FROM_PASS_ROW(row, pass)));
+          raw.append(reinterpret_cast<const char*>(pixel), 3);
+        }
+      }
+    }
+    std::ofstream(path("in.png"), std::ios::binary)
+        << signature + ihdr(width, height, true) + chunk("IDAT", deflate(raw)) + iend;
+    expect_success(tool({"fill", "in.png", "out.png", "--level", "100", "--color", "000000"}));
+    expect_same_picture(picture, output("out.png"));
+  }
+}
+
 }  // namespace
 }  // namespace kvrn::test
