@@ -119,20 +119,22 @@ struct View {
 constexpr View kViews[] = {{0, 0}, {5, 3}, {9, 4}, {17, 13}};
 constexpr BGIMAGE kImages[] = {{7, 5}, {1, 1}, {50, 12}, {9, 45}};
 
+// The five tiled placements of a window, each with its grid's anchors.
+struct TiledWindowCase {
+  Placement placement;
+  WindowTile paint;
+};
+const TiledWindowCase kTiledWindowCases[] = {
+    {{"PaintBGCTile", Anchor::Centre, Anchor::Centre}, PaintBGCTile},
+    {{"PaintBGLTTile", Anchor::Near, Anchor::Near}, lt_tile},
+    {{"PaintBGLBTile", Anchor::Near, Anchor::Far}, PaintBGLBTile},
+    {{"PaintBGRTTile", Anchor::Far, Anchor::Near}, PaintBGRTTile},
+    {{"PaintBGRBTile", Anchor::Far, Anchor::Far}, PaintBGRBTile},
+};
+
 TEST(Pixels, TiledWindowPlacementsCoverTheDestinationWithTheGrid) {
-  struct Case {
-    Placement placement;
-    WindowTile paint;
-  };
-  const Case cases[] = {
-      {{"PaintBGCTile", Anchor::Centre, Anchor::Centre}, PaintBGCTile},
-      {{"PaintBGLTTile", Anchor::Near, Anchor::Near}, lt_tile},
-      {{"PaintBGLBTile", Anchor::Near, Anchor::Far}, PaintBGLBTile},
-      {{"PaintBGRTTile", Anchor::Far, Anchor::Near}, PaintBGRTTile},
-      {{"PaintBGRBTile", Anchor::Far, Anchor::Far}, PaintBGRBTile},
-  };
   Window area(0, 0, kAreaWidth, kAreaHeight);
-  for (const Case& c : cases) {
+  for (const TiledWindowCase& c : kTiledWindowCases) {
     for (BGIMAGE image : kImages) {
       for (View v : kViews) {
         SCOPED_TRACE(describe(c.placement.name, image, v.left, v.top));
@@ -155,24 +157,13 @@ TEST(Pixels, TiledWindowPlacementsCoverTheDestinationWithTheGrid) {
 // The far corner of a very large placement area shows the same grid as any
 // other part of it (the area is what the platform made of the size asked for).
 TEST(Pixels, TiledWindowPlacementsShowTheGridAtTheFarCornerOfALargeArea) {
-  struct Case {
-    Placement placement;
-    WindowTile paint;
-  };
-  const Case cases[] = {
-      {{"PaintBGCTile", Anchor::Centre, Anchor::Centre}, PaintBGCTile},
-      {{"PaintBGLTTile", Anchor::Near, Anchor::Near}, lt_tile},
-      {{"PaintBGLBTile", Anchor::Near, Anchor::Far}, PaintBGLBTile},
-      {{"PaintBGRTTile", Anchor::Far, Anchor::Near}, PaintBGRTTile},
-      {{"PaintBGRBTile", Anchor::Far, Anchor::Far}, PaintBGRBTile},
-  };
   Window window(0, 0, 1000000, 1000000);
   RECT client{};
   GetClientRect(window.get(), &client);
   const int aw = client.right, ah = client.bottom;
   ASSERT_GT(aw, kDestWidth);
   ASSERT_GT(ah, kDestHeight);
-  for (const Case& c : cases) {
+  for (const TiledWindowCase& c : kTiledWindowCases) {
     for (BGIMAGE image : {BGIMAGE{7, 5}, BGIMAGE{1, 1}}) {
       const View v{aw - kDestWidth, ah - kDestHeight};
       SCOPED_TRACE(describe(c.placement.name, image, v.left, v.top));
