@@ -172,18 +172,25 @@ struct Size {
   size_t bytes() const { return pixels() * sizeof(PXDATA); }
 };
 
+// The header of a 32-bit bottom-up picture, for its section and for the
+// scan-line transfers the device-context blur makes of it.
+BITMAPINFO bottom_up_header(Size size) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = size.width;
+  info.bmiHeader.biHeight = size.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
 // A 32-bit bottom-up DIB section selected into a memory DC, filled with a
 // fixed pseudo-random picture.
 class Surface {
  public:
   explicit Surface(Size size) : size_(size), dc_(CreateCompatibleDC(nullptr)) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = size.width;
-    info.bmiHeader.biHeight = size.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = bottom_up_header(size);
     void* bits = nullptr;
     bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!bitmap_ || !bits) {
@@ -423,13 +430,7 @@ void kernel_groups(const Exports& x, Size size, int rounds, const std::string& o
     HBITMAP bitmap = dest.bitmap();
     auto line = std::make_shared<std::vector<PXDATA>>(size_t(w));
     blur.reference("peer:scan-line-transfers", [=] {
-      BITMAPINFO info{};
-      info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-      info.bmiHeader.biWidth = w;
-      info.bmiHeader.biHeight = h;
-      info.bmiHeader.biPlanes = 1;
-      info.bmiHeader.biBitCount = 32;
-      info.bmiHeader.biCompression = BI_RGB;
+      BITMAPINFO info = bottom_up_header({w, h});
       for (int i = 0; i < h; ++i) {
         GetDIBits(dc, bitmap, UINT(i), 1, line->data(), &info, DIB_RGB_COLORS);
         SetDIBits(dc, bitmap, UINT(i), 1, line->data(), &info, DIB_RGB_COLORS);
