@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "cli/font.h"
+
 namespace kvrn::cli {
 namespace {
 
@@ -16,45 +18,24 @@ PXDATA rgb(int red, int green, int blue) {
   return pixel;
 }
 
-// A 5 x 7 font with the few letters the pictures use; '#' is ink.
-struct Glyph {
-  char letter;
-  const char* rows[7];
-};
-constexpr Glyph kFont[] = {
-    {'K', {"#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"}},
-    {'V', {"#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."}},
-    {'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}},
-    {'N', {"#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"}},
-    {'I', {".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."}},
-    {'M', {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"}},
-    {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
-    {'G', {".###.", "#...#", "#....", "#.###", "#...#", "#...#", ".###."}},
-    {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
-    {'3', {"####.", "....#", "....#", ".###.", "....#", "....#", "####."}},
-    {'5', {"#####", "#....", "####.", "....#", "....#", "#...#", ".###."}},
-};
-
 // Writes `text` with its top-left corner at (x, y), each font pixel `scale` wide.
 void letter(Image& image, int x, int y, std::string_view text, int scale, PXDATA ink) {
   for (char c : text) {
-    for (const Glyph& glyph : kFont) {
-      if (glyph.letter != c) continue;
-      for (int row = 0; row < 7; ++row) {
-        for (int column = 0; column < 5; ++column) {
-          if (glyph.rows[row][column] != '#') continue;
-          for (int dy = 0; dy < scale; ++dy) {
-            for (int dx = 0; dx < scale; ++dx) {
-              int px = x + column * scale + dx, py = y + row * scale + dy;
-              if (px >= 0 && px < image.width && py >= 0 && py < image.height) {
-                image.at(px, py) = ink;
-              }
+    const auto rows = glyph(c);
+    for (int row = 0; rows && row < kGlyphHeight; ++row) {
+      for (int column = 0; column < kGlyphWidth; ++column) {
+        if ((*rows)[row][column] != '#') continue;
+        for (int dy = 0; dy < scale; ++dy) {
+          for (int dx = 0; dx < scale; ++dx) {
+            int px = x + column * scale + dx, py = y + row * scale + dy;
+            if (px >= 0 && px < image.width && py >= 0 && py < image.height) {
+              image.at(px, py) = ink;
             }
           }
         }
       }
     }
-    x += 6 * scale;
+    x += kGlyphAdvance * scale;
   }
 }
 

@@ -5,10 +5,17 @@
 #include <stdexcept>
 #include <string>
 
-#include "tools/diagrams/font.h"
+#include "cli/font.h"
+
 
 namespace kvrn::diagrams {
 namespace {
+
+using cli::glyph;
+using cli::kGlyphAdvance;
+using cli::kGlyphHeight;
+using cli::kGlyphWidth;
+using cli::text_width;
 
 PXDATA pixel_of(Rgb colour) {
   PXDATA pixel{};

@@ -5,13 +5,16 @@
 
 #include "KVRNimage/frame/KVRNimage.h"
 #include "KVRNimage/platform/soft/instrument.h"
+#include "cli/font.h"
 #include "cli/pictures.h"
 #include "cli/surfaces.h"
 #include "tools/diagrams/drawing.h"
-#include "tools/diagrams/font.h"
 
 namespace kvrn::diagrams {
 namespace {
+
+using cli::kGlyphHeight;
+using cli::text_width;
 
 using cli::Image;
 using cli::Section;

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-// A 5 x 7 bitmap font of the digits and the few capitals the diagrams' labels
-// use, so that the pictures need no font file and come out the same on every
-// machine.
+// A 5 x 7 bitmap font of the digits and the few capitals that kvrn's pictures
+// and the diagrams' labels use, so that they need no font file and come out
+// the same on every machine.
 #pragma once
 
 #include <array>
 #include <optional>
 #include <string_view>
 
-namespace kvrn::diagrams {
+namespace kvrn::cli {
 
 inline constexpr int kGlyphWidth = 5;
 inline constexpr int kGlyphHeight = 7;
@@ -23,4 +23,4 @@ constexpr int text_width(std::string_view text) {
   return text.empty() ? 0 : static_cast<int>(text.size()) * kGlyphAdvance - 1;
 }
 
-}  // namespace kvrn::diagrams
+}  // namespace kvrn::cli
