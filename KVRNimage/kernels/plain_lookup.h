@@ -8,8 +8,8 @@
 // to their byte in advance, so a pixel is the OR of three entries and of its
 // byte 3 (or the destination's), with no multiplication or division left.
 //
-// Building the three tables costs about as much as blending a few hundred
-// pixels directly, so a small area is blended directly instead.
+// Building the three tables costs about as much as blending some 170 pixels
+// directly, so an area smaller than lookup_min_pixels is blended directly.
 #pragma once
 
 #include <cstddef>
