@@ -14,25 +14,37 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 
+# configure <architecture> <build folder> <benchmarks ON|OFF> [cmake arguments]
+configure() {
+  local arch=$1 build=$2 benchmarks=$3
+  shift 3
+  cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$arch-w64-mingw32.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DKVRN_BUILD_BENCHMARKS="$benchmarks" "$@" >/dev/null
+}
+
+# wine_prefix <build folder> <Wine's architecture>: sets wine_env to the
+# environment of a Wine prefix of the build's own, made for the build's
+# architecture when it is new.
+wine_prefix() {
+  local prefix=${WINEPREFIX:-$1/wine}
+  wine_env=(WINEPREFIX="$prefix")
+  [ -e "$prefix/system.reg" ] || wine_env+=(WINEARCH="$2")
+  mkdir -p "$prefix"
+}
+
 # build_and_test <architecture> <build folder> <Wine's architecture> [cmake arguments]
 build_and_test() {
   local arch=$1 build=$2 winearch=$3
   shift 3
-  cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$arch-w64-mingw32.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DKVRN_BUILD_BENCHMARKS=OFF "$@" >/dev/null
+  configure "$arch" "$build" OFF "$@"
   cmake --build "$build" --parallel "$(nproc)"
-
-  # A Wine prefix of the build's own, made for the build's architecture when
-  # it is new.
-  local prefix=${WINEPREFIX:-$build/wine} new=()
-  [ -e "$prefix/system.reg" ] || new=(WINEARCH="$winearch")
-  mkdir -p "$prefix"
+  wine_prefix "$build" "$winearch"
   # The Wine server and the prefix's service processes start once, before
   # the tests and in the same virtual display: started by the first test
   # program instead, they would inherit its output pipe, and CTest would wait
   # for them half a minute. They stop after the tests.
   # A test program that hangs fails after 4 minutes.
-  env WINEPREFIX="$prefix" "${new[@]}" xvfb-run -a sh -c '
+  env "${wine_env[@]}" xvfb-run -a sh -c '
     wineserver -p && wineboot --init || exit 1
     ctest --test-dir "$1" --output-on-failure --parallel "$(nproc)" \
       --timeout 240
@@ -49,35 +61,26 @@ build_and_test() {
 bench_dll() {
   local arch=$1 build=$2 winearch=$3
   shift 3
-  cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$arch-w64-mingw32.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DKVRN_BUILD_BENCHMARKS=ON "$@" >/dev/null
+  configure "$arch" "$build" ON "$@"
   cmake --build "$build" --parallel "$(nproc)" --target dll_bench
-  local prefix=${WINEPREFIX:-$build/wine} new=()
-  [ -e "$prefix/system.reg" ] || new=(WINEARCH="$winearch")
-  mkdir -p "$prefix"
+  wine_prefix "$build" "$winearch"
   echo "KVRNimage.dll, $arch:"
   # shellcheck disable=SC2086 # the arguments are split into words on purpose
-  env WINEPREFIX="$prefix" "${new[@]}" xvfb-run -a -s '-screen 0 3900x2300x24' sh -c '
+  env "${wine_env[@]}" xvfb-run -a -s '-screen 0 3900x2300x24' sh -c '
     wineboot --init && wine "$@"
     status=$?
     wineserver -k
     exit $status' sh "$build/KVRNimage/dll_bench.exe" ${KVRN_DLL_BENCH_ARGS:-}
 }
 if [ -n "${KVRN_DLL_BENCH:-}" ]; then
-  for arch in ${KVRN_WINDOWS_ARCHS:-i686}; do
-    case $arch in
-      i686) bench_dll i686 "${KVRN_WINDOWS_BUILD_DIR:-$root/build-windows}" win32 "$@" ;;
-      x86_64) bench_dll x86_64 "$root/build-windows64" win64 "$@" ;;
-      *) echo "unknown architecture $arch" >&2; exit 1 ;;
-    esac
-  done
-  exit 0
+  run=bench_dll archs=${KVRN_WINDOWS_ARCHS:-i686}
+else
+  run=build_and_test archs=${KVRN_WINDOWS_ARCHS:-i686 x86_64}
 fi
-
-for arch in ${KVRN_WINDOWS_ARCHS:-i686 x86_64}; do
+for arch in $archs; do
   case $arch in
-    i686) build_and_test i686 "${KVRN_WINDOWS_BUILD_DIR:-$root/build-windows}" win32 "$@" ;;
-    x86_64) build_and_test x86_64 "$root/build-windows64" win64 "$@" ;;
+    i686) "$run" i686 "${KVRN_WINDOWS_BUILD_DIR:-$root/build-windows}" win32 "$@" ;;
+    x86_64) "$run" x86_64 "$root/build-windows64" win64 "$@" ;;
     *) echo "unknown architecture $arch" >&2; exit 1 ;;
   esac
 done
