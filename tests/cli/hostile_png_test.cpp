@@ -4,6 +4,7 @@
 // quickly within a small memory budget, whatever the file claims.
 #include "tests/cli/fixture.h"
 #include "tests/cli/png_bytes.h"
+#include "tests/support/sanitizers.h"
 
 namespace kvrn::test {
 namespace {
@@ -12,18 +13,8 @@ using namespace png_bytes;
 
 // A sanitizer's shadow memory and quarantine make the resident size say
 // little about the tool's own use, and its reserved address space rules out
-// a limit on it: such builds check what the tool says and how long it takes.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+// a limit on it: such builds (kSanitized) check what the tool says and how
+// long it takes.
 
 // One black pixel.
 std::string one_pixel_data() { return chunk("IDAT", deflate(rgb_rows(1, 1, std::string(3, '\0')))); }

@@ -13,6 +13,7 @@
 
 #include "KVRNimage/frame/KVRNimage.h"
 #include "tests/concurrency/jobs.h"
+#include "tests/support/sanitizers.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -28,18 +29,7 @@ constexpr size_t kExportStackLimit = 16 * 1024;
 // Sanitizers give every frame red zones and move locals elsewhere: there the
 // depth is not measured, and the threads get room for the red zones, but the
 // calls still run on threads of their own.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kDepthIsMeasured = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
-    __has_feature(memory_sanitizer)
-constexpr bool kDepthIsMeasured = false;
-#else
-constexpr bool kDepthIsMeasured = true;
-#endif
-#else
-constexpr bool kDepthIsMeasured = true;
-#endif
+constexpr bool kDepthIsMeasured = !kSanitized;
 
 constexpr size_t kThreadStack = kDepthIsMeasured ? 64 * 1024 : 1024 * 1024;
 constexpr size_t kPainted = 40 * 1024;
