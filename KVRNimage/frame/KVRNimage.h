@@ -451,8 +451,10 @@ KVRN_API void BokashiBitmap2(HDC dc, int width, int height, float selfWeight);
  * bytes) and at least `destHeight` rows high. Both exports return 1 when the
  * destination was drawn and 0 on failure; before any pixel is written they
  * also return 0 for a device context whose bitmap cannot be described, a
- * 32-bit bitmap without pixel memory, a destination bitmap smaller than the
- * size asked for, and a source size below 1 (when the sizes differ).
+ * destination that is not a 32-bit bitmap with pixel memory, a destination
+ * bitmap smaller than the size asked for, and a source size below 1 (when
+ * the sizes differ). A destination of zero or negative width or height has
+ * nothing drawn into it on any path.
  * @{
  */
 
@@ -460,21 +462,24 @@ KVRN_API void BokashiBitmap2(HDC dc, int width, int height, float selfWeight);
  * \brief Draws `srcDC`'s bitmap resized to `destWidth` × `destHeight` into
  * `destDC`'s 32-bit section, pre-blurring strong reductions.
  *
- * Equal sizes: one `BitBlt` copy and result 1, whatever it reports; no other
- * test is made. Otherwise the source pixels are the source section's own
- * memory when it is 32-bit (it must then be at least `srcWidth` ×
- * `srcHeight`), or else a temporary 32-bit copy made with
+ * Equal sizes: one `BitBlt` copy (none for an empty destination) and result
+ * 1, whatever it reports; no other test is made. Otherwise the source pixels
+ * are the source bitmap's own memory when it is 32-bit with addressable
+ * pixel memory (it must then be at least `srcWidth` × `srcHeight`), or else
+ * (another depth, or a 32-bit bitmap without pixel memory, as a 32-bit
+ * display's compatible bitmaps are) a temporary 32-bit copy made with
  * `CreateCompatibleDC`, `CreateDIBSection` and `BitBlt`, released before
  * return. When the larger factor exceeds 2.001 and the source is at most 3096
  * pixels each way, the source pixels are first blurred in place by
  * BokashiBitmap() with strength 1 / (factor + 0.05): **a 32-bit source bitmap
- * stays blurred after the call**; a source of another depth is left as it
- * is. Then every destination pixel of rows 0 to `destHeight` − 1, columns 0
+ * with pixel memory stays blurred after the call**; a source drawn through
+ * the copy is left as it is. Then every destination pixel of rows 0 to `destHeight` − 1, columns 0
  * to `destWidth` − 1, is written.
  *
  * Needs SSE2 in the DLL. Cost: proportional to `destWidth` × `destHeight`
  * (twelve taps a pixel), plus one pass over the source for the pre-blur and,
- * for a source not of 32 bits, one copy of it; no platform call per pixel.
+ * for a source drawn through the copy, one copy of it; no platform call per
+ * pixel.
  *
  * \param destDC Device context whose selected bitmap is the destination
  *        section.
@@ -502,11 +507,13 @@ KVRN_API int OrgStretchBlt(HDC destDC, int destWidth, int destHeight, HDC srcDC,
  * Equal sizes: one `BitBlt` copy, result 1. No axis enlarged (`destWidth` ≤
  * `srcWidth` and `destHeight` ≤ `srcHeight`): `SetStretchBltMode(HALFTONE)`,
  * `SetBrushOrgEx(0, 0)` and one `StretchBlt` of the whole source into the
- * whole destination, result 1 whatever they report; neither surface nor any
- * size is tested on this path. Otherwise the kernel of OrgStretchBlt() runs
- * without any pre-blur, reading the source through `GetDIBits` into a band of
- * five scan lines (one block of movable global memory, `srcWidth` × 20
- * bytes, released before return). The source may have any depth; its scan
+ * whole destination, result 1 whatever they report; neither surface is
+ * tested on this path, and an empty destination gets none of these calls.
+ * Otherwise the kernel of OrgStretchBlt() runs without any pre-blur, reading
+ * the source through `GetDIBits` into a band of five scan lines (one block of
+ * movable global memory, `srcWidth` × 20 bytes, followed by the kernel's
+ * column tables, about 32 bytes per destination column, in steps of 128
+ * columns; released before return). The source may have any depth; its scan
  * line 0 is its bottom line. On a bottom-up source the pixels equal
  * OrgStretchBlt()'s whenever that one does not pre-blur.
  *
