@@ -11,12 +11,6 @@
 #include "KVRNimage/platform/soft/trace.h"
 #include "KVRNimage/platform/soft/win32_api.h"
 
-using kvrn::soft::Bitmap;
-using kvrn::soft::Brush;
-using kvrn::soft::DeviceContext;
-using kvrn::soft::handle_of;
-using kvrn::soft::Objects;
-using kvrn::soft::Op;
 using kvrn::soft::detail::begin_call;
 using kvrn::soft::detail::count_created;
 using kvrn::soft::detail::count_released;

@@ -16,14 +16,6 @@
 #include "KVRNimage/platform/soft/trace.h"
 #include "KVRNimage/platform/soft/win32_api.h"
 
-using kvrn::soft::Bitmap;
-using kvrn::soft::Block;
-using kvrn::soft::Brush;
-using kvrn::soft::DeviceContext;
-using kvrn::soft::handle_of;
-using kvrn::soft::Objects;
-using kvrn::soft::Op;
-using kvrn::soft::PixelView;
 using kvrn::soft::detail::begin_call;
 
 namespace kvrn::soft {

@@ -16,7 +16,6 @@ namespace kvrn::soft {
 
 namespace {
 
-using kvrn::soft::Op;
 using kvrn::soft::detail::begin_call;
 using kvrn::soft::detail::Kind;
 

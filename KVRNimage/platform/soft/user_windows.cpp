@@ -10,11 +10,6 @@
 #include "KVRNimage/platform/soft/trace.h"
 #include "KVRNimage/platform/soft/win32_api.h"
 
-using kvrn::soft::handle_of;
-using kvrn::soft::Handle;
-using kvrn::soft::Objects;
-using kvrn::soft::Op;
-using kvrn::soft::Window;
 using kvrn::soft::detail::begin_call;
 
 namespace kvrn::soft {
