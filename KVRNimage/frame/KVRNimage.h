@@ -159,7 +159,9 @@ KVRN_API int GetKVRNimage_version();
  *
  * The colour's share is computed once per call; per pixel the plain variant
  * makes one multiplication and one division by 100 per channel, the MMX
- * variant one four-lane multiply, shift, add and pack.
+ * variant one four-lane multiply, shift, add and pack. In the 32-bit DLL the
+ * plain variant instead looks each channel up in tables of the rule that the
+ * call builds, for areas of 160 pixels and more.
  * @{
  */
 
