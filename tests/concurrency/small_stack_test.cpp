@@ -2,7 +2,7 @@
 // them (64 KiB, which Windows lets a host ask for). Below its own frame the
 // thread first paints the stack with a pattern; what a call overwrites of it
 // shows how deep the call reached, which is held under 16 KiB beyond what an
-// empty job reaches.
+// empty job or the platform's own scan-line transfers reach.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "KVRNimage/frame/KVRNimage.h"
+#include "KVRNimage/platform/dib_header.h"
 #include "tests/concurrency/jobs.h"
 #include "tests/support/sanitizers.h"
+#include "tests/support/surfaces.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -58,6 +60,32 @@ std::vector<Job> all_jobs() {
   jobs.push_back({"GetKVRNimage_version", [] { return Outcome{uint32_t(GetKVRNimage_version())}; }});
   for (auto family : {kernel_jobs, blur_jobs, stretch_jobs, background_jobs}) {
     std::ranges::move(family(), std::back_inserter(jobs));
+  }
+  return jobs;
+}
+
+// What a thread reaches without the library: an empty job, and the
+// platform's own scan-line fetch and write-back of each depth the blur jobs
+// use, which on some platforms (64-bit Wine, converting the lines) take more
+// stack than the library's frames do. An export is held to the limit beyond
+// the deepest of these.
+std::vector<Job> baseline_jobs() {
+  std::vector<Job> jobs{{"nothing", [] { return Outcome{}; }}};
+  for (int bits : {32, 24}) {
+    jobs.push_back({"scan-line transfers", [bits] {
+                      constexpr int kWidth = 70, kHeight = 45;
+                      Surface surface(kWidth, kHeight, bits);
+                      BITMAPINFO info = kvrn::bottom_up_32bit_header(kWidth, kHeight);
+                      std::vector<PXDATA> line(kWidth);
+                      Outcome done;
+                      for (UINT y : {0u, UINT(kHeight - 1)}) {
+                        done.push_back(uint32_t(GetDIBits(surface.dc(), surface.bitmap(), y, 1,
+                                                          line.data(), &info, DIB_RGB_COLORS)));
+                        done.push_back(uint32_t(SetDIBits(surface.dc(), surface.bitmap(), y, 1,
+                                                          line.data(), &info, DIB_RGB_COLORS)));
+                      }
+                      return done;
+                    }});
   }
   return jobs;
 }
@@ -110,17 +138,21 @@ void run_on_small_stack(JobRun& run) {
 #endif
 
 TEST(SmallStack, EveryExportRunsInLittleStack) {
-  const Job empty{"nothing", [] { return Outcome{}; }};
-  JobRun baseline{&empty, {}};
-  run_on_small_stack(baseline);
+  size_t baseline = 0;
+  for (const Job& job : baseline_jobs()) {
+    JobRun run{&job, {}};
+    run_on_small_stack(run);
+    EXPECT_EQ(run.outcome, job.run()) << job.name;
+    baseline = std::max(baseline, run.depth);
+  }
   for (const Job& job : all_jobs()) {
     SCOPED_TRACE(job.name);
     JobRun run{&job, {}};
     run_on_small_stack(run);
     EXPECT_EQ(run.outcome, job.run()) << "the same outcome as on the main thread";
     if (kDepthIsMeasured) {
-      EXPECT_LT(run.depth - std::min(run.depth, baseline.depth), kExportStackLimit)
-          << run.depth << " bytes deep";
+      EXPECT_LT(run.depth - std::min(run.depth, baseline), kExportStackLimit)
+          << run.depth << " bytes deep, " << baseline << " without the library";
     }
   }
 }
