@@ -98,9 +98,12 @@ inline void stream(void* p, __m128i v) { _mm_stream_si128(static_cast<__m128i*>(
 inline __m128i and_(__m128i a, __m128i b) { return _mm_and_si128(a, b); }
 inline __m128i or_(__m128i a, __m128i b) { return _mm_or_si128(a, b); }
 inline __m128i xor_(__m128i a, __m128i b) { return _mm_xor_si128(a, b); }
+// ~a & b
+inline __m128i andnot_(__m128i a, __m128i b) { return _mm_andnot_si128(a, b); }
 inline __m128i add8(__m128i a, __m128i b) { return _mm_add_epi8(a, b); }
 inline __m128i add16(__m128i a, __m128i b) { return _mm_add_epi16(a, b); }
 inline __m128i add32(__m128i a, __m128i b) { return _mm_add_epi32(a, b); }
+inline __m128i sub32(__m128i a, __m128i b) { return _mm_sub_epi32(a, b); }
 inline __m128i mullo16(__m128i a, __m128i b) { return _mm_mullo_epi16(a, b); }
 inline __m128i mulhi_u16(__m128i a, __m128i b) { return _mm_mulhi_epu16(a, b); }
 // Pairs of signed 16-bit products summed into 32-bit lanes.
@@ -118,7 +121,9 @@ inline __m128i unpackhi32(__m128i a, __m128i b) { return _mm_unpackhi_epi32(a, b
 inline __m128i unpacklo64(__m128i a, __m128i b) { return _mm_unpacklo_epi64(a, b); }
 inline __m128i packus16(__m128i a, __m128i b) { return _mm_packus_epi16(a, b); }
 inline __m128i packs32(__m128i a, __m128i b) { return _mm_packs_epi32(a, b); }
+// All-ones 32-bit lanes where the comparison holds (signed for cmpgt32).
 inline __m128i cmpeq32(__m128i a, __m128i b) { return _mm_cmpeq_epi32(a, b); }
+inline __m128i cmpgt32(__m128i a, __m128i b) { return _mm_cmpgt_epi32(a, b); }
 // One bit per 32-bit lane, from its top bit.
 inline unsigned movemask32(__m128i a) { return unsigned(_mm_movemask_ps(_mm_castsi128_ps(a))); }
 // In each 128-bit lane: a's high 64 bits, then b's low 64 bits.
@@ -169,9 +174,11 @@ inline void stream(void* p, __m256i v) { _mm256_stream_si256(static_cast<__m256i
 inline __m256i and_(__m256i a, __m256i b) { return _mm256_and_si256(a, b); }
 inline __m256i or_(__m256i a, __m256i b) { return _mm256_or_si256(a, b); }
 inline __m256i xor_(__m256i a, __m256i b) { return _mm256_xor_si256(a, b); }
+inline __m256i andnot_(__m256i a, __m256i b) { return _mm256_andnot_si256(a, b); }
 inline __m256i add8(__m256i a, __m256i b) { return _mm256_add_epi8(a, b); }
 inline __m256i add16(__m256i a, __m256i b) { return _mm256_add_epi16(a, b); }
 inline __m256i add32(__m256i a, __m256i b) { return _mm256_add_epi32(a, b); }
+inline __m256i sub32(__m256i a, __m256i b) { return _mm256_sub_epi32(a, b); }
 inline __m256i mullo16(__m256i a, __m256i b) { return _mm256_mullo_epi16(a, b); }
 inline __m256i mulhi_u16(__m256i a, __m256i b) { return _mm256_mulhi_epu16(a, b); }
 inline __m256i madd16(__m256i a, __m256i b) { return _mm256_madd_epi16(a, b); }
@@ -188,6 +195,7 @@ inline __m256i unpackhi32(__m256i a, __m256i b) { return _mm256_unpackhi_epi32(a
 inline __m256i packus16(__m256i a, __m256i b) { return _mm256_packus_epi16(a, b); }
 inline __m256i packs32(__m256i a, __m256i b) { return _mm256_packs_epi32(a, b); }
 inline __m256i cmpeq32(__m256i a, __m256i b) { return _mm256_cmpeq_epi32(a, b); }
+inline __m256i cmpgt32(__m256i a, __m256i b) { return _mm256_cmpgt_epi32(a, b); }
 inline unsigned movemask32(__m256i a) {
   return unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(a)));
 }
@@ -230,9 +238,11 @@ inline void stream(void* p, __m512i v) { _mm512_stream_si512(static_cast<__m512i
 inline __m512i and_(__m512i a, __m512i b) { return _mm512_and_si512(a, b); }
 inline __m512i or_(__m512i a, __m512i b) { return _mm512_or_si512(a, b); }
 inline __m512i xor_(__m512i a, __m512i b) { return _mm512_xor_si512(a, b); }
+inline __m512i andnot_(__m512i a, __m512i b) { return _mm512_andnot_si512(a, b); }
 inline __m512i add8(__m512i a, __m512i b) { return _mm512_add_epi8(a, b); }
 inline __m512i add16(__m512i a, __m512i b) { return _mm512_add_epi16(a, b); }
 inline __m512i add32(__m512i a, __m512i b) { return _mm512_add_epi32(a, b); }
+inline __m512i sub32(__m512i a, __m512i b) { return _mm512_sub_epi32(a, b); }
 inline __m512i mullo16(__m512i a, __m512i b) { return _mm512_mullo_epi16(a, b); }
 inline __m512i mulhi_u16(__m512i a, __m512i b) { return _mm512_mulhi_epu16(a, b); }
 inline __m512i madd16(__m512i a, __m512i b) { return _mm512_madd_epi16(a, b); }
@@ -250,6 +260,9 @@ inline __m512i packus16(__m512i a, __m512i b) { return _mm512_packus_epi16(a, b)
 inline __m512i packs32(__m512i a, __m512i b) { return _mm512_packs_epi32(a, b); }
 inline __m512i cmpeq32(__m512i a, __m512i b) {
   return _mm512_movm_epi32(_mm512_cmpeq_epi32_mask(a, b));
+}
+inline __m512i cmpgt32(__m512i a, __m512i b) {
+  return _mm512_movm_epi32(_mm512_cmpgt_epi32_mask(a, b));
 }
 inline unsigned movemask32(__m512i a) { return unsigned(_mm512_movepi32_mask(a)); }
 inline __m512i straddle(__m512i a, __m512i b) {
@@ -306,6 +319,13 @@ inline __m512i gather32(const PXDATA* base, __m512i index) {
   return _mm512_i32gather_epi32(index, base, 4);
 }
 #endif
+
+// In each lane where `lanes` (a comparison's result) is all ones b's value,
+// elsewhere a's.
+template <class V>
+V blend32(V lanes, V a, V b) {
+  return xor_(a, and_(lanes, xor_(a, b)));
+}
 
 // ---- Lane selections -----------------------------------------------------------
 
@@ -366,7 +386,7 @@ V both(V a, All) {
 }
 template <class V>
 V select(V marks, V a, V b) {
-  return xor_(a, and_(marks, xor_(a, b)));
+  return blend32(marks, a, b);
 }
 
 #if defined(KVRN_SIMD_256)
@@ -407,6 +427,19 @@ inline void store(void* p, __m128i v, __m128i marks) {
 #endif
 
 #endif
+
+// Stores the first `count` pixels of v (fewer than a vector's); the others
+// are not written.
+template <class V>
+void store_first(PXDATA* p, V v, size_t count) {
+#if defined(KVRN_SIMD_512)
+  store(p, v, first_lanes<V>(count));
+#else
+  alignas(sizeof(V)) PXDATA pixels[lanes<V>];
+  store(pixels, v);
+  std::memcpy(p, pixels, count * sizeof(PXDATA));
+#endif
+}
 
 // Whole vectors and plain loads and stores for steps over every lane.
 template <class V>
