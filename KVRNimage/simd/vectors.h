@@ -405,23 +405,21 @@ inline void store(void* p, __m256i v, __m256i marks) {
   _mm256_maskstore_epi32(static_cast<int*>(p), marks, v);
 }
 #else
-// SSE2 has no masked load of 32-bit lanes: every lane is read, and the
-// unmarked ones are discarded by the store, which writes only the marked
-// lanes. Each lane's word goes either to its pixel or to a scratch word,
-// chosen without a branch, so mixed masks cost no mispredictions.
+// SSE2 has no masked load or store of 32-bit lanes: every lane is read, and
+// the unmarked ones are discarded by the store, which writes only the marked
+// lanes. A vector marked throughout is one store; otherwise each lane's word
+// goes either to its pixel or to a scratch word, the address chosen without a
+// branch (a conditional move), so mixed masks cost no mispredictions.
 template <class V> V load(const void* p, V marks);
 template <> inline __m128i load<__m128i>(const void* p, __m128i) { return load<__m128i>(p); }
 inline void store(void* p, __m128i v, __m128i marks) {
-  alignas(16) uint32_t words[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(words), v);
   const unsigned bits = movemask32(marks);
+  if (bits == 0xF) return store(p, v);
   uint32_t discard;
   auto* pixels = static_cast<uint32_t*>(p);
-  for (unsigned k = 0; k < 4; ++k) {
-    const uintptr_t keep = uintptr_t{0} - ((bits >> k) & 1u);
-    const uintptr_t target = (reinterpret_cast<uintptr_t>(pixels + k) & keep) |
-                             (reinterpret_cast<uintptr_t>(&discard) & ~keep);
-    *reinterpret_cast<uint32_t*>(target) = words[k];
+  for (unsigned k = 0; k < 4; ++k, v = _mm_srli_si128(v, 4)) {
+    uint32_t* target = (bits >> k) & 1u ? pixels + k : &discard;
+    *target = first_word(v);
   }
 }
 #endif
