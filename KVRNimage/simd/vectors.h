@@ -327,6 +327,19 @@ V blend32(V lanes, V a, V b) {
   return xor_(a, and_(lanes, xor_(a, b)));
 }
 
+// base[index[k]] for the lanes<V> indices from `index` on: with SSE2 alone
+// one scalar load per lane, addressed straight from the table.
+template <class V>
+V gather32(const PXDATA* base, const int32_t* index) {
+#if !defined(KVRN_SIMD_256)
+  if constexpr (sizeof(V) == 16) {
+    return _mm_setr_epi32(int(base[index[0]].value), int(base[index[1]].value),
+                          int(base[index[2]].value), int(base[index[3]].value));
+  }
+#endif
+  return gather32(base, load<V>(index));
+}
+
 // ---- Lane selections -----------------------------------------------------------
 
 // Every lane of a vector.

@@ -16,8 +16,9 @@ int clamp_index(int i, int size) { return std::clamp(i, 0, size - 1); }
 #if defined(__SSE2__)
 using namespace simd;
 
-// The source columns of one group of destination pixels, one lane each, with
-// the straight taps clamped and the corner rules of SampleCrossKernel applied:
+// The source columns of one group of destination pixels, one lane each. At
+// the picture's edges (Edges) the straight taps are clamped and the corner
+// rules of SampleCrossKernel applied per lane:
 // - the left corners fall back to the centre in the first column, which is
 //   the clamped left neighbour there: their column is always `left`, and
 //   their row is the centre row in the first column;
@@ -25,8 +26,13 @@ using namespace simd;
 // - on an axis that is not reduced the two corners on the near side count
 //   alone, and fall back to the centre row where the near column is clamped.
 // A corner whose row falls back takes the centre row: `*_clamped` lanes.
+// Away from the edges every tap lies inside the picture and none of this acts.
+template <class V, bool Edges>
+struct GroupColumns;
+
+// Columns as lanes of a vector, at the edges.
 template <class V>
-struct GroupColumns {
+struct GroupColumns<V, true> {
   V centre, near, distant, left, right, right_corner, near_corner;
   V first_clamped, last_clamped, near_clamped;
 
@@ -47,6 +53,37 @@ struct GroupColumns {
   }
 };
 
+// Columns as a table and a step from it, away from the edges.
+struct TableColumn {
+  const int32_t* table;
+  int32_t step;
+};
+
+// One of two columns by a condition of the row; member by member, so that
+// the choice stays in registers.
+inline TableColumn pick(bool first, TableColumn a, TableColumn b) {
+  return {first ? a.table : b.table, first ? a.step : b.step};
+}
+template <class V>
+V pick(bool first, V a, V b) {
+  return first ? a : b;
+}
+
+template <class V>
+struct GroupColumns<V, false> {
+  TableColumn centre, near, distant, left, right, right_corner, near_corner;
+  V first_clamped{}, last_clamped{}, near_clamped{};  // no tap is clamped here
+
+  GroupColumns(const ColumnTable& t, int i, V)
+      : centre{t.centre + i, 0},
+        near{t.near_column + i, 0},
+        distant{t.distant_column + i, 0},
+        left{t.centre + i, -1},
+        right{t.centre + i, +1},
+        right_corner(right),
+        near_corner(near) {}
+};
+
 // The rows of one destination row as offsets in pixels from the centre row,
 // clamped to the source; rows lie `width` pixels apart in both stretches.
 struct RowTaps {
@@ -61,11 +98,18 @@ template <class V>
 V gather_at(const RowTaps& r, V column, int32_t row_offset) {
   return gather32(r.centre, add32(column, splat32<V>(static_cast<uint32_t>(row_offset))));
 }
-// A corner, whose row is the centre row in the `clamped` lanes.
 template <class V>
-V gather_corner(const RowTaps& r, V column, int32_t row_offset, V clamped) {
-  return gather32(r.centre,
-                  add32(column, andnot_(clamped, splat32<V>(static_cast<uint32_t>(row_offset)))));
+V gather_at(const RowTaps& r, TableColumn column, int32_t row_offset) {
+  return gather32<V>(r.centre + row_offset + column.step, column.table);
+}
+// A corner, whose row is the centre row in the `clamped` lanes at the edges.
+template <bool Edges, class V, class Column>
+V gather_corner(const RowTaps& r, Column column, int32_t row_offset, V clamped) {
+  if constexpr (!Edges)
+    return gather_at<V>(r, column, row_offset);
+  else
+    return gather32(r.centre,
+                    add32(column, andnot_(clamped, splat32<V>(static_cast<uint32_t>(row_offset)))));
 }
 
 // The running numerators of the three channels and the running total of the
@@ -105,11 +149,13 @@ class Sums {
   F blue_, green_, red_, total_;
 };
 
-// Every column of the chunk, lanes<V> at a time; the last group may be
-// partial. The terms run in the fixed order, less those whose weight is 0 for
-// every pixel of the call.
-template <class V, bool ReducedX, bool ReducedY>
-void draw_groups(const ColumnTable& t, const RowTaps& r, int src_width, PXDATA* row) {
+// Columns [from, to) of the chunk, lanes<V> at a time, and the first column
+// not drawn: at the edges every column, the last group partial; elsewhere the
+// whole groups. The terms run in the fixed order, less those whose weight is 0
+// for every pixel of the call.
+template <class V, bool Edges, bool ReducedX, bool ReducedY>
+int draw_groups(const ColumnTable& t, const RowTaps& r, int src_width, int from, int to,
+                PXDATA* row) {
   using F = Float<V>;
   constexpr int n = static_cast<int>(lanes<V>);
   const F v_centre = splatf<F>(r.v_centre);
@@ -118,57 +164,75 @@ void draw_groups(const ColumnTable& t, const RowTaps& r, int src_width, PXDATA* 
   const F v_distant = splatf<F>(r.v_distant);
   const F v_near = splatf<F>(r.v_near);
   const V last_column = splat32<V>(static_cast<uint32_t>(src_width - 1));
-  for (int x = t.begin; x < t.end; x += n) {
+  int x = from;
+  for (; Edges ? x < to : x + n <= to; x += n) {
     const int i = x - t.begin;
-    const GroupColumns<V> c(t, i, last_column);
+    const GroupColumns<V, Edges> c(t, i, last_column);
     const F h_minus = loadf<F>(t.minus + i);
     const F h_plus = loadf<F>(t.plus + i);
     const F h_middle = loadf<F>(t.middle + i);
-    const V centre = gather_at(r, c.centre, 0);
+    const V centre = gather_at<V>(r, c.centre, 0);
     // Terms 1 to 4. Without reduction one of the two neighbours weighs 0,
     // and the first two terms may be added in either order.
-    Sums<V> sums = ReducedX ? Sums<V>(gather_at(r, c.left, 0), h_minus, loadf<F>(t.total + i))
-                            : Sums<V>(gather_at(r, c.near, 0), addf(h_minus, h_plus),
+    Sums<V> sums = ReducedX ? Sums<V>(gather_at<V>(r, c.left, 0), h_minus, loadf<F>(t.total + i))
+                            : Sums<V>(gather_at<V>(r, c.near, 0), addf(h_minus, h_plus),
                                       loadf<F>(t.total + i));
     sums.add_pixels(centre, h_middle);
     if constexpr (ReducedX) {
-      sums.add_pixels(gather_at(r, c.right, 0), h_plus);
-      sums.add_pixels(gather_at(r, c.distant, 0), loadf<F>(t.distant + i));
+      sums.add_pixels(gather_at<V>(r, c.right, 0), h_plus);
+      sums.add_pixels(gather_at<V>(r, c.distant, 0), loadf<F>(t.distant + i));
     }
     // Terms 5 to 8.
     sums.add(centre, v_centre);
     if constexpr (ReducedY) {
-      sums.add(gather_at(r, c.centre, r.up), v_minus);
-      sums.add(gather_at(r, c.centre, r.down), v_plus);
-      sums.add(gather_at(r, c.centre, r.distant), v_distant);
+      sums.add(gather_at<V>(r, c.centre, r.up), v_minus);
+      sums.add(gather_at<V>(r, c.centre, r.down), v_plus);
+      sums.add(gather_at<V>(r, c.centre, r.distant), v_distant);
     } else {
-      sums.add(gather_at(r, c.centre, r.near), v_near);
+      sums.add(gather_at<V>(r, c.centre, r.near), v_near);
     }
     // Terms 9 to 12.
-    const V down_right = r.last_row ? c.left : c.right_corner;
+    const auto down_right = pick(r.last_row, c.left, c.right_corner);
     if constexpr (ReducedX && ReducedY) {
-      sums.add(gather_corner(r, c.left, r.up, c.first_clamped), mulf(v_minus, h_minus));
-      sums.add(gather_corner(r, c.left, r.down, c.first_clamped), mulf(v_plus, h_minus));
-      sums.add(gather_corner(r, c.right_corner, r.up, c.last_clamped), mulf(v_minus, h_plus));
-      sums.add(gather_corner(r, down_right, r.down, c.last_clamped), mulf(v_plus, h_plus));
+      sums.add(gather_corner<Edges>(r, c.left, r.up, c.first_clamped), mulf(v_minus, h_minus));
+      sums.add(gather_corner<Edges>(r, c.left, r.down, c.first_clamped), mulf(v_plus, h_minus));
+      sums.add(gather_corner<Edges>(r, c.right_corner, r.up, c.last_clamped),
+               mulf(v_minus, h_plus));
+      sums.add(gather_corner<Edges>(r, down_right, r.down, c.last_clamped), mulf(v_plus, h_plus));
     } else if constexpr (ReducedX) {
-      sums.add(gather_corner(r, c.left, r.near, c.first_clamped), mulf(v_near, h_minus));
-      sums.add(gather_corner(r, r.near_up ? c.right_corner : down_right, r.near, c.last_clamped),
+      sums.add(gather_corner<Edges>(r, c.left, r.near, c.first_clamped), mulf(v_near, h_minus));
+      sums.add(gather_corner<Edges>(r, pick(r.near_up, c.right_corner, down_right), r.near,
+                                    c.last_clamped),
                mulf(v_near, h_plus));
     } else {
       const F h_near = addf(h_minus, h_plus);
-      const V near_down = r.last_row ? c.left : c.near_corner;
+      const auto near_down = pick(r.last_row, c.left, c.near_corner);
       if constexpr (ReducedY) {
-        sums.add(gather_corner(r, c.near_corner, r.up, c.near_clamped), mulf(v_minus, h_near));
-        sums.add(gather_corner(r, near_down, r.down, c.near_clamped), mulf(v_plus, h_near));
+        sums.add(gather_corner<Edges>(r, c.near_corner, r.up, c.near_clamped),
+                 mulf(v_minus, h_near));
+        sums.add(gather_corner<Edges>(r, near_down, r.down, c.near_clamped), mulf(v_plus, h_near));
       } else {
-        sums.add(gather_corner(r, r.near_up ? c.near_corner : near_down, r.near, c.near_clamped),
+        sums.add(gather_corner<Edges>(r, pick(r.near_up, c.near_corner, near_down), r.near,
+                                      c.near_clamped),
                  mulf(v_near, h_near));
       }
     }
-    if (x + n <= t.end) store(row + x, sums.result());
-    else store_first(row + x, sums.result(), static_cast<size_t>(t.end - x));
+    if (x + n <= to)
+      store(row + x, sums.result());
+    else
+      store_first(row + x, sums.result(), static_cast<size_t>(to - x));
   }
+  return std::min(x, to);
+}
+
+// The interior columns, whose taps all lie inside the picture, take the
+// groups without edge rules; the columns before and after them the others.
+template <class V, bool ReducedX, bool ReducedY>
+void draw_columns(const ColumnTable& t, const RowTaps& r, int src_width, PXDATA* row) {
+  draw_groups<V, true, ReducedX, ReducedY>(t, r, src_width, t.begin, t.inside_begin, row);
+  const int done =
+      draw_groups<V, false, ReducedX, ReducedY>(t, r, src_width, t.inside_begin, t.inside_end, row);
+  draw_groups<V, true, ReducedX, ReducedY>(t, r, src_width, done, t.end, row);
 }
 
 constexpr simd::Path render_path = path_of<Widest>();
@@ -206,6 +270,7 @@ void CrossRenderer::prepare_columns(int begin) {
   t.begin = begin;
   t.end = std::min(dest_width_, begin + kColumnChunk);
   const int padded_end = std::min(t.end + kColumnPad, begin + kColumnTable);
+  t.inside_begin = t.inside_end = t.end;
   for (int x = t.begin; x < padded_end; ++x) {
     const int i = x - t.begin;
     // Past the end the last column repeats.
@@ -219,6 +284,10 @@ void CrossRenderer::prepare_columns(int begin) {
     t.plus[i] = h.plus;
     t.distant[i] = h.distant;
     t.total[i] = ((h.minus + h.centre) + h.plus) + h.distant;
+    // Sample positions never go back, so the interior is one run of columns.
+    const bool inside = x < t.end && s.index >= 2 && s.index <= src_width_ - 3;
+    if (inside && t.inside_begin == t.end) t.inside_begin = x;
+    if (!inside && x < t.end && t.inside_begin != t.end && t.inside_end == t.end) t.inside_end = x;
   }
 }
 
@@ -250,13 +319,13 @@ void CrossRenderer::draw_span(const SourceRows& source, const RowState& state, P
   const bool reduced_x = horizontal_.c != 0.0f;
   const bool reduced_y = vertical_.c != 0.0f;
   if (reduced_x && reduced_y) {
-    draw_groups<Widest, true, true>(t, r, src_width_, row);
+    draw_columns<Widest, true, true>(t, r, src_width_, row);
   } else if (reduced_x) {
-    draw_groups<Widest, true, false>(t, r, src_width_, row);
+    draw_columns<Widest, true, false>(t, r, src_width_, row);
   } else if (reduced_y) {
-    draw_groups<Widest, false, true>(t, r, src_width_, row);
+    draw_columns<Widest, false, true>(t, r, src_width_, row);
   } else {
-    draw_groups<Widest, false, false>(t, r, src_width_, row);
+    draw_columns<Widest, false, false>(t, r, src_width_, row);
   }
 #else
   for (int x = t.begin; x < t.end; ++x) {

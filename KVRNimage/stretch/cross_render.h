@@ -31,6 +31,9 @@ inline constexpr int kColumnTable = kColumnChunk + kColumnPad;
 struct ColumnTable {
   int begin = 0;
   int end = 0;
+  // The columns whose taps rx - 2 .. rx + 2 all lie inside the source.
+  int inside_begin = 0;
+  int inside_end = 0;
   int32_t centre[kColumnTable];          // rx
   int32_t near_column[kColumnTable];     // rx - 1 or rx + 1 on the near side, clamped
   int32_t distant_column[kColumnTable];  // the horizontal distant tap's column, clamped
