@@ -151,12 +151,20 @@ inline uint32_t first_word(__m128i a) { return static_cast<uint32_t>(_mm_cvtsi12
 
 template <> inline __m128 loadf<__m128>(const float* p) { return _mm_loadu_ps(p); }
 template <> inline __m128 splatf<__m128>(float v) { return _mm_set1_ps(v); }
+inline void storef(float* p, __m128 v) { _mm_storeu_ps(p, v); }
 inline __m128 addf(__m128 a, __m128 b) { return _mm_add_ps(a, b); }
+inline __m128 subf(__m128 a, __m128 b) { return _mm_sub_ps(a, b); }
 inline __m128 mulf(__m128 a, __m128 b) { return _mm_mul_ps(a, b); }
 inline __m128 divf(__m128 a, __m128 b) { return _mm_div_ps(a, b); }
 inline __m128 to_float(__m128i a) { return _mm_cvtepi32_ps(a); }
 // Toward zero, as a cast to int.
 inline __m128i truncate(__m128 a) { return _mm_cvttps_epi32(a); }
+// The same bits as the other kind of vector.
+inline __m128i as_int(__m128 a) { return _mm_castps_si128(a); }
+inline __m128 as_float(__m128i a) { return _mm_castsi128_ps(a); }
+// All-ones 32-bit lanes where a < b, or a <= b (false for NaN).
+inline __m128i lessf(__m128 a, __m128 b) { return as_int(_mm_cmplt_ps(a, b)); }
+inline __m128i less_equalf(__m128 a, __m128 b) { return as_int(_mm_cmple_ps(a, b)); }
 
 // ---- 256 bits ------------------------------------------------------------------
 #if defined(KVRN_SIMD_256)
@@ -217,11 +225,17 @@ template <> inline __m256 repeat_lanef<__m256>(__m128 a) { return _mm256_set_m12
 
 template <> inline __m256 loadf<__m256>(const float* p) { return _mm256_loadu_ps(p); }
 template <> inline __m256 splatf<__m256>(float v) { return _mm256_set1_ps(v); }
+inline void storef(float* p, __m256 v) { _mm256_storeu_ps(p, v); }
 inline __m256 addf(__m256 a, __m256 b) { return _mm256_add_ps(a, b); }
+inline __m256 subf(__m256 a, __m256 b) { return _mm256_sub_ps(a, b); }
 inline __m256 mulf(__m256 a, __m256 b) { return _mm256_mul_ps(a, b); }
 inline __m256 divf(__m256 a, __m256 b) { return _mm256_div_ps(a, b); }
 inline __m256 to_float(__m256i a) { return _mm256_cvtepi32_ps(a); }
 inline __m256i truncate(__m256 a) { return _mm256_cvttps_epi32(a); }
+inline __m256i as_int(__m256 a) { return _mm256_castps_si256(a); }
+inline __m256 as_float(__m256i a) { return _mm256_castsi256_ps(a); }
+inline __m256i lessf(__m256 a, __m256 b) { return as_int(_mm256_cmp_ps(a, b, _CMP_LT_OQ)); }
+inline __m256i less_equalf(__m256 a, __m256 b) { return as_int(_mm256_cmp_ps(a, b, _CMP_LE_OQ)); }
 
 #endif
 // ---- 512 bits ------------------------------------------------------------------
@@ -284,11 +298,21 @@ template <> inline __m512 repeat_lanef<__m512>(__m128 a) { return _mm512_broadca
 
 template <> inline __m512 loadf<__m512>(const float* p) { return _mm512_loadu_ps(p); }
 template <> inline __m512 splatf<__m512>(float v) { return _mm512_set1_ps(v); }
+inline void storef(float* p, __m512 v) { _mm512_storeu_ps(p, v); }
 inline __m512 addf(__m512 a, __m512 b) { return _mm512_add_ps(a, b); }
+inline __m512 subf(__m512 a, __m512 b) { return _mm512_sub_ps(a, b); }
 inline __m512 mulf(__m512 a, __m512 b) { return _mm512_mul_ps(a, b); }
 inline __m512 divf(__m512 a, __m512 b) { return _mm512_div_ps(a, b); }
 inline __m512 to_float(__m512i a) { return _mm512_cvtepi32_ps(a); }
 inline __m512i truncate(__m512 a) { return _mm512_cvttps_epi32(a); }
+inline __m512i as_int(__m512 a) { return _mm512_castps_si512(a); }
+inline __m512 as_float(__m512i a) { return _mm512_castsi512_ps(a); }
+inline __m512i lessf(__m512 a, __m512 b) {
+  return _mm512_movm_epi32(_mm512_cmp_ps_mask(a, b, _CMP_LT_OQ));
+}
+inline __m512i less_equalf(__m512 a, __m512 b) {
+  return _mm512_movm_epi32(_mm512_cmp_ps_mask(a, b, _CMP_LE_OQ));
+}
 
 #endif
 
@@ -338,6 +362,12 @@ V gather32(const PXDATA* base, const int32_t* index) {
   }
 #endif
   return gather32(base, load<V>(index));
+}
+
+// The float form of blend32.
+template <class V, class F>
+F blendf(V lanes, F a, F b) {
+  return as_float(blend32(lanes, as_int(a), as_int(b)));
 }
 
 // ---- Lane selections -----------------------------------------------------------

@@ -235,6 +235,61 @@ void draw_columns(const ColumnTable& t, const RowTaps& r, int src_width, PXDATA*
   draw_groups<V, true, ReducedX, ReducedY>(t, r, src_width, done, t.end, row);
 }
 
+// The tables of a chunk's columns, lanes<V> at a time, through the pad
+// after its end (where the last column repeats): the single-precision
+// operations of axis_sample and axis_weights in the same order, both halves
+// of the pixel computed and one chosen per lane.
+template <class V>
+void fill_columns(ColumnTable& t, float scale, int src_width, const AxisProfile& p) {
+  using F = Float<V>;
+  constexpr int n = static_cast<int>(lanes<V>);
+  int32_t lane_numbers[lanes<V>];
+  for (int k = 0; k < n; ++k) lane_numbers[k] = k;
+  const V lane = load<V>(lane_numbers);
+  const V last_x = splat32<V>(static_cast<uint32_t>(t.end - 1));
+  const V last_column = splat32<V>(static_cast<uint32_t>(src_width - 1));
+  const V none = zero<V>();
+  const auto clamp = [&](V column) {
+    column = blend32(cmpgt32(none, column), column, none);
+    return blend32(cmpgt32(column, last_column), column, last_column);
+  };
+  const F half = splatf<F>(0.5f), quarter = splatf<F>(0.25f);
+  const F w = splatf<F>(p.w), k = splatf<F>(p.k), d = splatf<F>(p.d), c = splatf<F>(p.c);
+  const int count = t.end - t.begin + n - 1;
+  for (int i = 0; i < count; i += n) {
+    const V column = add32(splat32<V>(static_cast<uint32_t>(t.begin + i)), lane);
+    const V x = blend32(cmpgt32(column, last_x), column, last_x);
+    // axis_sample
+    const F position = mulf(addf(to_float(x), half), splatf<F>(scale));
+    const V whole = truncate(position);
+    const F f = subf(position, to_float(whole));
+    const V centre = blend32(cmpgt32(whole, last_column), whole, last_column);
+    // axis_weights
+    const V lower = lessf(f, half);
+    const F a = blendf(lower, subf(f, half), subf(half, f));
+    const F j =
+        blendf(lower, addf(mulf(subf(half, a), half), quarter), addf(mulf(a, half), quarter));
+    const F in = subf(half, j);
+    const F slope = mulf(addf(a, a), k);
+    const F middle = mulf(mulf(subf(w, slope), half), half);
+    const F near_weight = mulf(addf(slope, d), j);
+    const F opposite = mulf(in, c);
+    const V has_distant = and_(lessf(splatf<F>(0.0f), in), less_equalf(in, quarter));
+    const F distant = as_float(and_(has_distant, as_int(mulf(subf(quarter, in), c))));
+    const F minus = blendf(lower, opposite, near_weight);
+    const F plus = blendf(lower, near_weight, opposite);
+    const V near_step = blend32(lower, splat32<V>(1), splat32<V>(0xFFFFFFFFu));
+    store(t.centre + i, centre);
+    store(t.near_column + i, clamp(add32(centre, near_step)));
+    store(t.distant_column + i, clamp(add32(centre, add32(near_step, near_step))));
+    storef(t.minus + i, minus);
+    storef(t.middle + i, middle);
+    storef(t.plus + i, plus);
+    storef(t.distant + i, distant);
+    storef(t.total + i, addf(addf(addf(minus, middle), plus), distant));
+  }
+}
+
 constexpr simd::Path render_path = path_of<Widest>();
 
 #else
@@ -269,26 +324,19 @@ void CrossRenderer::prepare_columns(int begin) {
   ColumnTable& t = columns_;
   t.begin = begin;
   t.end = std::min(dest_width_, begin + kColumnChunk);
-  const int padded_end = std::min(t.end + kColumnPad, begin + kColumnTable);
-  t.inside_begin = t.inside_end = t.end;
-  for (int x = t.begin; x < padded_end; ++x) {
-    const int i = x - t.begin;
-    // Past the end the last column repeats.
-    const AxisSample s = axis_sample(std::min(x, t.end - 1), scale_x_, src_width_);
-    const AxisWeights h = axis_weights(horizontal_, s.fraction);
-    t.centre[i] = s.index;
-    t.near_column[i] = clamp_index(s.index + h.distant_step / 2, src_width_);
-    t.distant_column[i] = clamp_index(s.index + h.distant_step, src_width_);
-    t.minus[i] = h.minus;
-    t.middle[i] = h.centre;
-    t.plus[i] = h.plus;
-    t.distant[i] = h.distant;
-    t.total[i] = ((h.minus + h.centre) + h.plus) + h.distant;
-    // Sample positions never go back, so the interior is one run of columns.
-    const bool inside = x < t.end && s.index >= 2 && s.index <= src_width_ - 3;
-    if (inside && t.inside_begin == t.end) t.inside_begin = x;
-    if (!inside && x < t.end && t.inside_begin != t.end && t.inside_end == t.end) t.inside_end = x;
-  }
+#if defined(__SSE2__)
+  fill_columns<Widest>(t, scale_x_, src_width_, horizontal_);
+  // Sample positions never go back, so the interior is one run of columns.
+  const auto inside = [&](int x) {
+    const int rx = t.centre[x - t.begin];
+    return rx >= 2 && rx <= src_width_ - 3;
+  };
+  int x = t.begin;
+  while (x < t.end && !inside(x)) ++x;
+  t.inside_begin = x;
+  while (x < t.end && inside(x)) ++x;
+  t.inside_end = x;
+#endif
 }
 
 CrossRenderer::RowState CrossRenderer::row_state(int y) const {

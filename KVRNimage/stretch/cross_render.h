@@ -21,10 +21,10 @@ namespace kvrn::stretch {
 // Destination columns per chunk of column tables; the tables live on the
 // stack (about 64 KiB), and rows of up to this width reuse them for every row.
 inline constexpr int kColumnChunk = 2048;
-// The tables run on past a chunk's last column by up to one vector less one
-// column (16 lanes at most), repeating it, so that the last group of columns
-// reads valid entries.
-inline constexpr int kColumnPad = 15;
+// The tables run on past a chunk's last column, repeating it, so that a group
+// of columns from any column of the chunk reads valid entries; they are filled
+// a whole vector (up to 16 columns) at a time.
+inline constexpr int kColumnPad = 31;
 inline constexpr int kColumnTable = kColumnChunk + kColumnPad;
 
 // Per destination column, for the columns [begin, end) of one chunk.
