@@ -24,6 +24,8 @@ using kvrn::soft::Op;
 using kvrn::soft::PixelView;
 using kvrn::soft::detail::begin_call;
 
+namespace kvrn::soft {
+
 namespace {
 
 constexpr int black_on_white = 1;
@@ -400,3 +402,5 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   }
   return 1;
 }
+
+}  // namespace kvrn::soft
