@@ -92,7 +92,7 @@ struct Columns {
 };
 
 template <class V>
-Columns<V> columns(const Rows& r, int j) {
+inline Columns<V> columns(const Rows& r, int j) {
   const V none = zero<V>();
   const V n = load<V>(r.north + j), x = load<V>(r.row + j), s = load<V>(r.south + j);
   Columns<V> c;
@@ -104,7 +104,7 @@ Columns<V> columns(const Rows& r, int j) {
 }
 
 // The column sum of pixel j alone, in the low 64 bits.
-__m128i column1(const Rows& r, int j) {
+inline __m128i column1(const Rows& r, int j) {
   const __m128i none = zero<__m128i>();
   const __m128i n = unpacklo8(load_one(r.north + j), none);
   const __m128i x = unpacklo8(load_one(r.row + j), none);
@@ -114,12 +114,12 @@ __m128i column1(const Rows& r, int j) {
 
 // The column sums that stand in for column j - 1 and for column j, in the
 // low 64 bits; j - 1 may be the column before the row, j the one after it.
-__m128i column_before(const Rows& r, int j) {
+inline __m128i column_before(const Rows& r, int j) {
   if (j > 0) return column1(r, j - 1);
   const __m128i p = unpacklo8(load_one(r.row), zero<__m128i>());
   return add16(add16(p, p), p);
 }
-__m128i column_at_or_after(const Rows& r, int j, int width) {
+inline __m128i column_at_or_after(const Rows& r, int j, int width) {
   if (j < width) return column1(r, j);
   const __m128i none = zero<__m128i>();
   const __m128i w = unpacklo8(load_one(r.row + width - 2), none);
@@ -129,7 +129,7 @@ __m128i column_at_or_after(const Rows& r, int j, int width) {
 // Two pixels' results per 128-bit lane as 16-bit lanes, from their own
 // channels and Box: (own, box) pairs times the pair weights, divided by 40000.
 template <class V, bool high_centre>
-V two_pixels(V own, V box, const VectorLanes<V>& lanes) {
+inline V two_pixels(V own, V box, const VectorLanes<V>& lanes) {
   const auto result = [&lanes](V pairs, V own_high) {
     V numerators = madd16(pairs, lanes.pair_weights);
     if constexpr (high_centre) numerators = add32(numerators, own_high);
@@ -147,7 +147,7 @@ V two_pixels(V own, V box, const VectorLanes<V>& lanes) {
 // prev_hi holds column j - 1 as its high pixel; the first lane of next_lo
 // holds column j + lanes<V> as its low pixel.
 template <class V, bool high_centre>
-void emit(PXDATA* out, int j, V prev_hi, const Columns<V>& c, V next_lo,
+inline void emit(PXDATA* out, int j, V prev_hi, const Columns<V>& c, V next_lo,
           const VectorLanes<V>& lanes) {
   const V before = lanes_from_previous(prev_hi, c.sum_hi);  // per lane: pixels 4q - 2, 4q - 1
   const V after = lanes_from_next(c.sum_lo, next_lo);       // per lane: pixels 4q + 4, 4q + 5
