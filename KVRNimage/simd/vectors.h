@@ -3,7 +3,8 @@
 // and the stretch are written in: the same names over 128-bit (SSE2), 256-bit
 // (AVX2) and 512-bit (AVX-512 F, BW, DQ, VL) integer vectors and their float
 // counterparts, so that each row algorithm is a template over the vector type
-// and a wider vector costs only what truly differs here.
+// and a wider vector costs only what truly differs here. It has a folder of
+// its own because three subsystems share it and it belongs to none of them.
 //
 // The widths a build has are fixed by the compiler's target macros, never by
 // asking the processor. Unpacks, packs and in-lane shuffles work within
@@ -22,11 +23,15 @@
 
 // GCC 12 warns, at every inlined use, that some 512-bit intrinsics read the
 // undefined vector they merge into; the header is the compiler's own.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 #include <cstddef>
 #include <cstdint>
