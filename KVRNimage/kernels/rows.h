@@ -32,7 +32,9 @@ simd::Path mmx_rows_path();
 // The two rules as parameters of the area walks in kernels.h.
 struct PlainRule {
   using Blend = PlainBlend;
-  static Blend setup(int level, unsigned long color) { return plain_blend(level, color); }
+  static Blend setup(int level, unsigned long color, size_t /*pixels*/) {
+    return plain_blend(level, color);
+  }
   static void run(PXDATA* dest, const PXDATA* src, size_t count, const Blend& blend) {
     plain_run(dest, src, count, blend);
   }
@@ -44,7 +46,9 @@ struct PlainRule {
 
 struct MmxRule {
   using Blend = MmxBlend;
-  static Blend setup(int level, unsigned long color) { return mmx_blend(level, color); }
+  static Blend setup(int level, unsigned long color, size_t /*pixels*/) {
+    return mmx_blend(level, color);
+  }
   static void run(PXDATA* dest, const PXDATA* src, size_t count, const Blend& blend) {
     mmx_run(dest, src, count, blend);
   }
