@@ -457,7 +457,8 @@ inline void store(void* p, __m256i v, __m256i marks) {
 // the unmarked ones are discarded by the store, which writes only the marked
 // lanes. A vector marked throughout is one store; otherwise each lane's word
 // goes either to its pixel or to a scratch word, the address chosen without a
-// branch (a conditional move), so mixed masks cost no mispredictions.
+// branch (a conditional move), so marks that change from pixel to pixel cost
+// no misprediction per pixel.
 template <class V> V load(const void* p, V marks);
 template <> inline __m128i load<__m128i>(const void* p, __m128i) { return load<__m128i>(p); }
 inline void store(void* p, __m128i v, __m128i marks) {
