@@ -309,19 +309,25 @@ struct CrossRenderer::RowState {
 };
 
 CrossRenderer::CrossRenderer(int srcWidth, int srcHeight, int destWidth, float scaleX, float scaleY)
+    : CrossRenderer(srcWidth, srcHeight, destWidth, scaleX, scaleY, {}) {}
+
+CrossRenderer::CrossRenderer(int srcWidth, int srcHeight, int destWidth, float scaleX, float scaleY,
+                             std::span<ColumnTable> tables)
     : src_width_(srcWidth),
       src_height_(srcHeight),
       dest_width_(destWidth),
       scale_x_(scaleX),
       scale_y_(scaleY),
       horizontal_(MakeAxisProfile(scaleX)),
-      vertical_(MakeAxisProfile(scaleY)) {
-  columns_.begin = columns_.end = -1;
+      vertical_(MakeAxisProfile(scaleY)),
+      tables_(tables.empty() ? std::span<ColumnTable>(&own_, 1) : tables) {
+  for (ColumnTable& table : tables_) table.begin = table.end = -1;
 }
 
 void CrossRenderer::prepare_columns(int begin) {
-  if (columns_.begin == begin) return;
-  ColumnTable& t = columns_;
+  columns_ = &tables_[tables_.size() == 1 ? 0 : static_cast<size_t>(begin / kColumnChunk)];
+  if (columns_->begin == begin) return;
+  ColumnTable& t = *columns_;
   t.begin = begin;
   t.end = std::min(dest_width_, begin + kColumnChunk);
 #if defined(__SSE2__)
@@ -345,7 +351,7 @@ CrossRenderer::RowState CrossRenderer::row_state(int y) const {
 }
 
 void CrossRenderer::draw_span(const SourceRows& source, const RowState& state, PXDATA* row) const {
-  const ColumnTable& t = columns_;
+  const ColumnTable& t = *columns_;
 #if defined(__SSE2__)
   const auto offset = [&](int dy) {
     return static_cast<int32_t>((clamp_index(state.ry + dy, src_height_) - state.ry) *
