@@ -255,8 +255,12 @@ void fill_columns(ColumnTable& t, float scale, int src_width, const AxisProfile&
   };
   const F half = splatf<F>(0.5f), quarter = splatf<F>(0.25f);
   const F w = splatf<F>(p.w), k = splatf<F>(p.k), d = splatf<F>(p.d), c = splatf<F>(p.c);
+  // Every entry a group from any column of the chunk reads: through n - 1
+  // past its last column. A last vector that would run past the tables is
+  // moved back to end with them; it writes the same values again.
   const int count = t.end - t.begin + n - 1;
-  for (int i = 0; i < count; i += n) {
+  for (int next = 0; next < count; next += n) {
+    const int i = std::min(next, kColumnTable - n);
     const V column = add32(splat32<V>(static_cast<uint32_t>(t.begin + i)), lane);
     const V x = blend32(cmpgt32(column, last_x), column, last_x);
     // axis_sample

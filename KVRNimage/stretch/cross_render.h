@@ -20,15 +20,14 @@
 namespace kvrn::stretch {
 
 // Destination columns per chunk of column tables. A renderer's own table
-// lives where the renderer does, on the stack of the export (about 5 KiB, so
+// lives where the renderer does, on the stack of the export (about 4.5 KiB, so
 // that an export runs on a host thread with a small stack); a caller that
 // draws row by row can give one table per chunk instead, so that every
 // chunk's table is made once for all rows.
 inline constexpr int kColumnChunk = 128;
 // The tables run on past a chunk's last column, repeating it, so that a group
-// of columns from any column of the chunk reads valid entries; they are filled
-// a whole vector (up to 16 columns) at a time.
-inline constexpr int kColumnPad = 31;
+// of columns (up to 16) from any column of the chunk reads valid entries.
+inline constexpr int kColumnPad = 15;
 inline constexpr int kColumnTable = kColumnChunk + kColumnPad;
 
 // Per destination column, for the columns [begin, end) of one chunk.
