@@ -44,6 +44,29 @@ std::vector<PXDATA>& mask(const Size& size) {
   return pixels;
 }
 
+// Marked at random, each pixel with even odds, so that the marks change every
+// pixel or two, as at anti-aliased edges, in dithering or text.
+std::vector<PXDATA>& fine_mask(const Size& size) {
+  static std::map<std::string, std::vector<PXDATA>> masks;
+  std::vector<PXDATA>& pixels = masks[size.name()];
+  if (pixels.empty()) {
+    pixels.resize(size.pixels());
+    uint32_t state = 2463534242u;
+    for (PXDATA& pixel : pixels) {
+      state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+      pixel.value = (state >> 16) & 1 ? 0x00FF0000 : 0;
+    }
+  }
+  return pixels;
+}
+
+std::vector<PXDATA>& uniform_mask(const Size& size) {
+  static std::map<std::string, std::vector<PXDATA>> masks;
+  std::vector<PXDATA>& pixels = masks[size.name()];
+  if (pixels.empty()) pixels.assign(size.pixels(), PXDATA{0x00FF0000});
+  return pixels;
+}
+
 std::string benchmark_name(const std::string& group, const std::string& subject, const Size& size) {
   std::string name = group;
   name += '/';
@@ -118,6 +141,21 @@ void register_all() {
       DrawSemiTransMJump_subMMX(buffer(size, 0).data(), mask(size).data(), w, h, w, h, w, h,
                                 level, color, 0x102030, 0);
     });
+
+    // The same without fillUnmarked over a mask marked everywhere and over the
+    // fine-grained one: at most 1.5 times apart.
+    for (auto [name, marks] :
+         {std::pair{"uniform", &uniform_mask(size)}, {"fine", &fine_mask(size)}}) {
+      const std::string suffix = std::string(":marked-only:") + name + "-mask";
+      measure("masked-fill", "DrawSemiTransMJump_subNormal" + suffix, size, [=] {
+        DrawSemiTransMJump_subNormal(buffer(size, 0).data(), marks->data(), w,
+                                     h, w, h, w, h, level, color, 0x102030, 0);
+      });
+      measure("masked-fill", "DrawSemiTransMJump_subMMX" + suffix, size, [=] {
+        DrawSemiTransMJump_subMMX(buffer(size, 0).data(), marks->data(), w, h,
+                                  w, h, w, h, level, color, 0x102030, 0);
+      });
+    }
 
     register_group("fade", size);
     const int count = int(size.pixels());

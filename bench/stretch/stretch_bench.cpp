@@ -133,6 +133,12 @@ void register_all() {
       {"reduce", {1920, 1080}, {640, 360}},
       {"enlarge", {640, 360}, {1920, 1080}},
       {"halve-height", {1920, 1080}, {1920, 540}},
+      // Narrow and thin sources, whose every column (or row) is at an edge,
+      // beside an ordinary source enlarged to the same size.
+      {"to-4096", {640, 480}, {4096, 4096}},
+      {"to-4096", {1, 1}, {4096, 4096}},
+      {"to-4096", {8, 480}, {4096, 4096}},
+      {"to-4096", {1, 4096}, {4096, 4096}},
   };
   for (const Job& job : jobs) {
     register_export(job, "OrgStretchBlt", &OrgStretchBlt);

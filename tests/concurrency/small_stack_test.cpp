@@ -1,8 +1,11 @@
 // Every export called on a thread with a small stack, as a host may create
 // them (64 KiB, which Windows lets a host ask for). Below its own frame the
 // thread first paints the stack with a pattern; what a call overwrites of it
-// shows how deep the call reached, which is held under 16 KiB beyond what an
-// empty job or the platform's own scan-line transfers reach.
+// shows how deep the call reached, which is held under 16 KiB beyond what the
+// platform's own operations reach: the deepest of an empty job and the
+// scan-line transfers the device-context blur makes (the real API's go deeper
+// than anything of ours on 64-bit Windows, and are not the library's to keep
+// small).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,27 +67,20 @@ std::vector<Job> all_jobs() {
   return jobs;
 }
 
-// What a thread reaches without the library: an empty job, and the
-// platform's own scan-line fetch and write-back of each depth the blur jobs
-// use, which on some platforms (64-bit Wine, converting the lines) take more
-// stack than the library's frames do. An export is held to the limit beyond
-// the deepest of these.
-std::vector<Job> baseline_jobs() {
+// What the platform alone costs: an empty job, and the scan-line reads and
+// write of one line of a 32-bit and a 24-bit bitmap, as the blur makes them.
+std::vector<Job> platform_jobs() {
   std::vector<Job> jobs{{"nothing", [] { return Outcome{}; }}};
   for (int bits : {32, 24}) {
     jobs.push_back({"scan-line transfers", [bits] {
-                      constexpr int kWidth = 70, kHeight = 45;
-                      Surface surface(kWidth, kHeight, bits);
-                      BITMAPINFO info = kvrn::bottom_up_32bit_header(kWidth, kHeight);
-                      std::vector<PXDATA> line(kWidth);
-                      Outcome done;
-                      for (UINT y : {0u, UINT(kHeight - 1)}) {
-                        done.push_back(uint32_t(GetDIBits(surface.dc(), surface.bitmap(), y, 1,
-                                                          line.data(), &info, DIB_RGB_COLORS)));
-                        done.push_back(uint32_t(SetDIBits(surface.dc(), surface.bitmap(), y, 1,
-                                                          line.data(), &info, DIB_RGB_COLORS)));
-                      }
-                      return done;
+                      Surface surface(8, 3, bits);
+                      BITMAPINFO header = bottom_up_32bit_header(8, 3);
+                      std::vector<PXDATA> lines(16);
+                      GetDIBits(surface.dc(), surface.bitmap(), 0, 2, lines.data(), &header,
+                                DIB_RGB_COLORS);
+                      SetDIBits(surface.dc(), surface.bitmap(), 0, 1, lines.data(), &header,
+                                DIB_RGB_COLORS);
+                      return Outcome{};
                     }});
   }
   return jobs;
@@ -138,12 +134,12 @@ void run_on_small_stack(JobRun& run) {
 #endif
 
 TEST(SmallStack, EveryExportRunsInLittleStack) {
-  size_t baseline = 0;
-  for (const Job& job : baseline_jobs()) {
+  size_t platform_depth = 0;
+  const std::vector<Job> platform = platform_jobs();
+  for (const Job& job : platform) {
     JobRun run{&job, {}};
     run_on_small_stack(run);
-    EXPECT_EQ(run.outcome, job.run()) << job.name;
-    baseline = std::max(baseline, run.depth);
+    platform_depth = std::max(platform_depth, run.depth);
   }
   for (const Job& job : all_jobs()) {
     SCOPED_TRACE(job.name);
@@ -151,8 +147,8 @@ TEST(SmallStack, EveryExportRunsInLittleStack) {
     run_on_small_stack(run);
     EXPECT_EQ(run.outcome, job.run()) << "the same outcome as on the main thread";
     if (kDepthIsMeasured) {
-      EXPECT_LT(run.depth - std::min(run.depth, baseline), kExportStackLimit)
-          << run.depth << " bytes deep, " << baseline << " without the library";
+      EXPECT_LT(run.depth - std::min(run.depth, platform_depth), kExportStackLimit)
+          << run.depth << " bytes deep";
     }
   }
 }
