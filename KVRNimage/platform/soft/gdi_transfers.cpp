@@ -4,7 +4,9 @@
 // pixels under the bitmaps' own locks, so that transfers on different
 // bitmaps run side by side.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <numeric>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -122,49 +124,171 @@ std::vector<Sample> stretch_axis(int64_t dest, int64_t dest_extent, int dest_siz
   return samples;
 }
 
+// The weights of one axis in lowest terms: every covered length is a
+// multiple of the gcd of the two extents, so dividing them all by their gcd
+// keeps every average and makes the sums small.
+void reduce_weights(std::vector<Sample>& samples) {
+  int64_t divisor = 0;
+  for (const Sample& sample : samples)
+    for (const Tap& tap : sample.taps) divisor = std::gcd(divisor, tap.weight);
+  if (divisor > 1) {
+    for (Sample& sample : samples)
+      for (Tap& tap : sample.taps) tap.weight /= divisor;
+  }
+}
+
+int64_t total_weight(const Sample& sample) {
+  int64_t total = 0;
+  for (const Tap& tap : sample.taps) total += tap.weight;
+  return total;
+}
+
+int64_t largest_total(const std::vector<Sample>& samples) {
+  int64_t most = 0;
+  for (const Sample& sample : samples) most = std::max(most, total_weight(sample));
+  return most;
+}
+
+// Rounds sum / total to nearest, halves up, for sums of at most 255 x total.
+//
+// Exact sums: while total is at most 2^22 every sum fits 32 bits and
+// (2 sum + total) / (2 total) is one multiplication and one shift. With
+// d = 2 total < 2^L, m = ceil(2^k / d) and k = 9 + 2L, the product n m of any
+// numerator n < 256 d stays below 2^(k + 8) <= 2^63, and its error n (m d -
+// 2^k) / (d 2^k) < n d / (d 2^k) < 1 / d never reaches the next multiple of
+// 1 / d, so the quotient is exact.
+struct ExactRounding {
+  using Sum = uint32_t;
+  static constexpr int64_t largest_total = int64_t{1} << 22;
+
+  uint64_t total = 0, multiplier = 0;
+  int shift = 0;
+
+  void set_total(uint64_t new_total) {
+    if (new_total == total) return;
+    total = new_total;
+    const uint64_t d = 2 * total;
+    shift = 9 + 2 * static_cast<int>(std::bit_width(d));
+    multiplier = ((uint64_t{1} << shift) + d - 1) / d;
+  }
+  uint32_t operator()(Sum sum) const {
+    const uint64_t n = 2 * uint64_t{sum} + total;
+    return static_cast<uint32_t>((n * multiplier) >> shift);
+  }
+};
+
+// Sums of weights beyond 32 bits, for extents far beyond any surface's: in
+// doubles, exact integers up to 2^53.
+struct WideRounding {
+  using Sum = double;
+  double total = 0;
+
+  void set_total(uint64_t new_total) { total = static_cast<double>(new_total); }
+  uint32_t operator()(Sum sum) const { return static_cast<uint32_t>(std::floor(sum / total + 0.5)); }
+};
+
+// The source columns of every destination column, flattened for the inner
+// loop: column i's taps are taps[begin[i] .. begin[i + 1]), each an offset
+// into the row of column sums and a weight.
+template <class Sum>
+struct ColumnTaps {
+  struct Tap {
+    size_t offset;
+    Sum weight;
+  };
+  std::vector<size_t> begin;
+  std::vector<Tap> taps;
+  std::vector<uint64_t> totals;
+
+  ColumnTaps(const std::vector<Sample>& columns, int first) {
+    for (const Sample& column : columns) {
+      begin.push_back(taps.size());
+      for (const ::Tap& tap : column.taps)
+        taps.push_back({4 * static_cast<size_t>(tap.src - first), static_cast<Sum>(tap.weight)});
+      totals.push_back(static_cast<uint64_t>(total_weight(column)));
+    }
+    begin.push_back(taps.size());
+  }
+};
+
 // An area average, one destination row at a time: first the weighted sums
-// of the row's source rows for every source column in use, then per
-// destination pixel the weighted sum of its columns' sums, each channel
-// rounded to nearest; the reserved byte is 0. The sums are doubles: exact
-// integers for extents the size of any surface, and without overflow for
-// the largest extents.
-void area_average(const PixelView& src, const std::vector<Sample>& columns,
-                  const std::vector<Sample>& rows, const PixelView& dest) {
+// of the row's source rows for every source column in use, byte by byte
+// (the reserved byte is summed too, and dropped), then per destination pixel
+// the weighted sum of its columns' sums, each channel rounded to nearest;
+// the reserved byte is 0.
+template <class Rounding>
+void area_average_with(const PixelView& src, const std::vector<Sample>& columns,
+                       const std::vector<Sample>& rows, const PixelView& dest) {
+  using Sum = typename Rounding::Sum;
   int first = columns.front().taps.front().src, last = first;
   for (const Sample& column : columns) {
-    for (const Tap& tap : column.taps) {
-      first = std::min(first, tap.src);
-      last = std::max(last, tap.src);
-    }
+    first = std::min(first, column.taps.front().src);
+    last = std::max(last, column.taps.back().src);
   }
   const auto span = static_cast<size_t>(last - first + 1);
-  std::vector<uint32_t> line(span);
-  std::vector<double> column_sums(3 * span);
+  const ColumnTaps<Sum> column_taps(columns, first);
+  std::vector<uint32_t> line(src.bits == 32 ? 0 : span);
+  std::vector<Sum> column_sums(4 * span);
+  std::vector<uint32_t> out(columns.size());
+  // The destination pixels of a row are one run unless parts of it lie
+  // beyond the source.
+  const bool one_run = columns.back().dest - columns.front().dest + 1 ==
+                       static_cast<int>(columns.size());
+  Rounding rounding;
   for (const Sample& row : rows) {
-    std::fill(column_sums.begin(), column_sums.end(), 0.0);
-    double row_weight = 0;
-    for (const Tap& ty : row.taps) {
-      kvrn::soft::read_row(src, first, ty.src, static_cast<int>(span), line.data());
-      const auto weight = static_cast<double>(ty.weight);
-      for (size_t i = 0; i < span; ++i)
-        for (int c = 0; c < 3; ++c) column_sums[3 * i + c] += weight * ((line[i] >> (8 * c)) & 0xFF);
-      row_weight += weight;
-    }
-    for (const Sample& column : columns) {
-      double sums[3] = {0, 0, 0};
-      double column_weight = 0;
-      for (const Tap& tx : column.taps) {
-        const auto weight = static_cast<double>(tx.weight);
-        const double* at = &column_sums[3 * static_cast<size_t>(tx.src - first)];
-        for (int c = 0; c < 3; ++c) sums[c] += weight * at[c];
-        column_weight += weight;
+    Sum* sums = column_sums.data();
+    for (size_t t = 0; t < row.taps.size(); ++t) {
+      const Tap& ty = row.taps[t];
+      const uint8_t* bytes;
+      if (src.bits == 32) {
+        bytes = src.row(ty.src) + 4 * static_cast<size_t>(first);
+      } else {
+        kvrn::soft::read_row(src, first, ty.src, static_cast<int>(span), line.data());
+        bytes = reinterpret_cast<const uint8_t*>(line.data());
       }
-      const double total = row_weight * column_weight;
-      uint32_t pixel = 0;
-      for (int c = 0; c < 3; ++c)
-        pixel |= static_cast<uint32_t>(std::floor(sums[c] / total + 0.5)) << (8 * c);
-      kvrn::soft::write_pixel(dest, column.dest, row.dest, pixel);
+      const auto weight = static_cast<Sum>(ty.weight);
+      if (t == 0) {
+        for (size_t i = 0; i < 4 * span; ++i) sums[i] = weight * bytes[i];
+      } else if (weight == 1) {
+        for (size_t i = 0; i < 4 * span; ++i) sums[i] += bytes[i];
+      } else {
+        for (size_t i = 0; i < 4 * span; ++i) sums[i] += weight * bytes[i];
+      }
     }
+    const auto row_total = static_cast<uint64_t>(total_weight(row));
+    for (size_t i = 0; i < columns.size(); ++i) {
+      Sum blue = 0, green = 0, red = 0;
+      for (size_t t = column_taps.begin[i]; t < column_taps.begin[i + 1]; ++t) {
+        const Sum weight = column_taps.taps[t].weight;
+        const Sum* at = sums + column_taps.taps[t].offset;
+        blue += weight * at[0];
+        green += weight * at[1];
+        red += weight * at[2];
+      }
+      rounding.set_total(row_total * column_taps.totals[i]);
+      out[i] = rounding(blue) | rounding(green) << 8 | rounding(red) << 16;
+    }
+    if (one_run) {
+      kvrn::soft::write_row(dest, columns.front().dest, row.dest, static_cast<int>(out.size()),
+                            out.data());
+    } else {
+      for (size_t i = 0; i < columns.size(); ++i)
+        kvrn::soft::write_pixel(dest, columns[i].dest, row.dest, out[i]);
+    }
+  }
+}
+
+void area_average(const PixelView& src, std::vector<Sample>& columns, std::vector<Sample>& rows,
+                  const PixelView& dest) {
+  reduce_weights(columns);
+  reduce_weights(rows);
+  // Totals multiply: compare in doubles, which cannot overflow here.
+  const double largest = static_cast<double>(largest_total(columns)) *
+                         static_cast<double>(largest_total(rows));
+  if (largest <= static_cast<double>(ExactRounding::largest_total)) {
+    area_average_with<ExactRounding>(src, columns, rows, dest);
+  } else {
+    area_average_with<WideRounding>(src, columns, rows, dest);
   }
 }
 
@@ -289,8 +413,8 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
   // HALFTONE averages the source area under each destination pixel; the
   // other modes copy one source pixel to each.
   const bool area = mode == HALFTONE;
-  const auto columns = stretch_axis(x, width, to->width, srcX, srcWidth, from->width, area);
-  const auto rows = stretch_axis(y, height, to->height, srcY, srcHeight, from->height, area);
+  auto columns = stretch_axis(x, width, to->width, srcX, srcWidth, from->width, area);
+  auto rows = stretch_axis(y, height, to->height, srcY, srcHeight, from->height, area);
   if (columns.empty() || rows.empty()) return TRUE;
 
   PixelsLock lock(*from, *to);
