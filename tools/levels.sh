@@ -15,31 +15,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 base=${KVRN_BUILD_DIR:-$root/build}
 jobs=${KVRN_JOBS:-$(nproc)}
 
-# The processor flags (as /proc/cpuinfo names them) that each level needs,
-# after the x86-64 psABI's definitions of the levels; each level includes the
-# ones below it.
-declare -A needs=(
-  [x86-64-v2]="cx16 lahf_lm popcnt sse4_1 sse4_2 ssse3"
-  [x86-64-v3]="avx avx2 bmi1 bmi2 f16c fma abm movbe xsave"
-  [x86-64-v4]="avx512f avx512bw avx512cd avx512dq avx512vl"
-)
-declare -A below=([x86-64-v3]=x86-64-v2 [x86-64-v4]=x86-64-v3)
-
-read -r -a have <<<"$(grep -m1 '^flags' /proc/cpuinfo | cut -d: -f2)"
-declare -A present=()
-for flag in "${have[@]}"; do present[$flag]=1; done
-
-# Prints the flags `level` needs that the processor lacks.
-missing_flags() {
-  local level=$1 missing=()
-  while [ -n "$level" ]; do
-    for flag in ${needs[$level]}; do
-      [ -n "${present[$flag]:-}" ] || missing+=("$flag")
-    done
-    level=${below[$level]:-}
-  done
-  echo "${missing[*]}"
-}
+# shellcheck source=tools/cpu-levels.sh
+source "$root/tools/cpu-levels.sh"
 
 levels=("$@")
 ((${#levels[@]})) || levels=(x86-64-v3 x86-64-v4)
@@ -51,7 +28,7 @@ fi
 highest=baseline
 ran=() skipped=()
 for level in x86-64-v3 x86-64-v4; do
-  missing=$(missing_flags "$level")
+  missing=$(kvrn_missing_flags "$level")
   [ -z "$missing" ] && highest=$level
   [[ " ${levels[*]} " == *" $level "* ]] || continue
   if [ -n "$missing" ]; then

@@ -71,14 +71,47 @@ std::vector<uint32_t> model(Surface& src, const Block& from, const std::vector<u
   return expected;
 }
 
+// Draws `from` of `src` into `to` of `dest`, mirrored along the axes whose
+// flag is set, and compares every destination pixel with the model.
+void expect_halftone(Surface& src, const Block& from, Surface& dest, const Block& to, bool flip_x,
+                     bool flip_y) {
+  std::vector<uint32_t> before(static_cast<size_t>(dest.width()) * dest.height());
+  for (int y = 0; y < dest.height(); ++y)
+    for (int x = 0; x < dest.width(); ++x) before[static_cast<size_t>(y) * dest.width() + x] = dest.at(x, y);
+  const auto expected = model(src, from, before, dest.width(), dest.height(), to, flip_x, flip_y);
+  SetStretchBltMode(dest.dc(), HALFTONE);
+  // A mirrored block is given as a negative extent from its far edge.
+  const int x = flip_x ? to.x + to.width - 1 : to.x, w = flip_x ? -to.width : to.width;
+  const int y = flip_y ? to.y + to.height - 1 : to.y, h = flip_y ? -to.height : to.height;
+  ASSERT_TRUE(StretchBlt(dest.dc(), x, y, w, h, src.dc(), from.x, from.y, from.width, from.height,
+                         SRCCOPY));
+  int mismatches = 0;
+  for (int py = 0; py < dest.height(); ++py) {
+    for (int px = 0; px < dest.width(); ++px) {
+      const uint32_t want = expected[static_cast<size_t>(py) * dest.width() + px];
+      if (dest.at(px, py) != want && mismatches++ < 3) {
+        ADD_FAILURE() << "pixel (" << px << ", " << py << "): " << std::hex << dest.at(px, py)
+                      << ", expected " << want;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+void fill_randomly(Surface& surface, Random& draw) {
+  unsigned char* bytes = surface.memory();
+  for (int i = 0; i < surface.row_bytes() * surface.height(); ++i)
+    bytes[i] = static_cast<unsigned char>(draw.word());
+}
+
 TEST(Halftone, AveragesAsRepeatedCopiesWould) {
   for (uint32_t iteration = 0; iteration < 400; ++iteration) {
     Random draw(kvrn::test::seed_for(iteration));
     SCOPED_TRACE(kvrn::test::draw_trace(draw));
     Surface src(draw.between(1, 14), draw.between(1, 14), draw.chance(0.25) ? 24 : 32, true);
     Surface dest(draw.between(1, 12), draw.between(1, 12), 32, true);
-    unsigned char* bytes = src.memory();
-    for (int i = 0; i < src.row_bytes() * src.height(); ++i) bytes[i] = static_cast<unsigned char>(draw.word());
+    fill_randomly(src, draw);
+    fill_randomly(dest, draw);
     // Mostly inside both surfaces; now and then reaching past their edges.
     const bool past = draw.chance(0.2);
     const Block from{past ? draw.between(-3, src.width()) : draw.between(0, src.width() - 1),
@@ -86,31 +119,19 @@ TEST(Halftone, AveragesAsRepeatedCopiesWould) {
                      draw.between(1, 16), draw.between(1, 16)};
     const Block to{past ? draw.between(-3, dest.width()) : 0, past ? draw.between(-3, dest.height()) : 0,
                    draw.between(1, 14), draw.between(1, 14)};
-    const bool flip_x = draw.chance(0.2), flip_y = draw.chance(0.2);
-    std::vector<uint32_t> before(static_cast<size_t>(dest.width()) * dest.height());
-    for (uint32_t& pixel : before) pixel = draw.word();
-    for (int y = 0; y < dest.height(); ++y)
-      for (int x = 0; x < dest.width(); ++x) dest.at(x, y) = before[static_cast<size_t>(y) * dest.width() + x];
-
-    const auto expected = model(src, from, before, dest.width(), dest.height(), to, flip_x, flip_y);
-    SetStretchBltMode(dest.dc(), HALFTONE);
-    // A mirrored block is given as a negative extent from its far edge.
-    const int x = flip_x ? to.x + to.width - 1 : to.x, w = flip_x ? -to.width : to.width;
-    const int y = flip_y ? to.y + to.height - 1 : to.y, h = flip_y ? -to.height : to.height;
-    ASSERT_TRUE(StretchBlt(dest.dc(), x, y, w, h, src.dc(), from.x, from.y, from.width, from.height,
-                           SRCCOPY));
-    int mismatches = 0;
-    for (int py = 0; py < dest.height(); ++py) {
-      for (int px = 0; px < dest.width(); ++px) {
-        const uint32_t want = expected[static_cast<size_t>(py) * dest.width() + px];
-        if (dest.at(px, py) != want && mismatches++ < 3) {
-          ADD_FAILURE() << "pixel (" << px << ", " << py << "): " << std::hex << dest.at(px, py)
-                        << ", expected " << want;
-        }
-      }
-    }
-    EXPECT_EQ(mismatches, 0);
+    expect_halftone(src, from, dest, to, draw.chance(0.2), draw.chance(0.2));
   }
+}
+
+// Extents far beyond both surfaces, whose weights in lowest terms sum to
+// more than 2^22 per destination pixel: the sums no longer fit 32 bits.
+TEST(Halftone, ExtentsBeyondTheSurfacesAverageAlike) {
+  Random draw(kvrn::test::seed_for(0));
+  Surface src(3, 3, 32, true), dest(2, 2, 32, true);
+  fill_randomly(src, draw);
+  fill_randomly(dest, draw);
+  expect_halftone(src, {0, 0, 2049, 2049}, dest, {0, 0, 2048, 2048}, false, false);
+  expect_halftone(src, {0, 0, 2049, 3}, dest, {0, 0, 2048, 2}, false, true);
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 // pixels under the bitmaps' own locks, so that transfers on different
 // bitmaps run side by side.
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <mutex>
 #include <optional>
@@ -149,63 +149,68 @@ int64_t largest_total(const std::vector<Sample>& samples) {
   return most;
 }
 
-// Rounds sum / total to nearest, halves up, for sums of at most 255 x total.
+// Rounds each of `count` sums to nearest, halves up, after dividing it by
+// `total`; every sum is at most 255 x total.
 //
-// Exact sums: while total is at most 2^22 every sum fits 32 bits and
-// (2 sum + total) / (2 total) is one multiplication and one shift. With
-// d = 2 total < 2^L, m = ceil(2^k / d) and k = 9 + 2L, the product n m of any
-// numerator n < 256 d stays below 2^(k + 8) <= 2^63, and its error n (m d -
-// 2^k) / (d 2^k) < n d / (d 2^k) < 1 / d never reaches the next multiple of
-// 1 / d, so the quotient is exact.
+// Sums that fit 32 bits, for totals up to 2^22: q = floor(n / d) with
+// n = 2 sum + total < 2^31 and d = 2 total, as floor(n r + 2^-30) with r the
+// double nearest 1 / d. n r differs from n / d by less than 2^-43 (n / d is
+// below 256), and n / d is either a whole number or at least 1 / d >= 2^-23
+// below the next one, so the added 2^-30 lifts a whole number that came out
+// just below itself and carries nothing else past a whole number.
 struct ExactRounding {
   using Sum = uint32_t;
   static constexpr int64_t largest_total = int64_t{1} << 22;
 
-  uint64_t total = 0, multiplier = 0;
-  int shift = 0;
-
-  void set_total(uint64_t new_total) {
-    if (new_total == total) return;
-    total = new_total;
-    const uint64_t d = 2 * total;
-    shift = 9 + 2 * static_cast<int>(std::bit_width(d));
-    multiplier = ((uint64_t{1} << shift) + d - 1) / d;
-  }
-  uint32_t operator()(Sum sum) const {
-    const uint64_t n = 2 * uint64_t{sum} + total;
-    return static_cast<uint32_t>((n * multiplier) >> shift);
+  static void round(const Sum* sums, size_t count, uint64_t total, uint32_t* out) {
+    const auto bias = static_cast<int32_t>(total);
+    const double reciprocal = 1.0 / static_cast<double>(2 * total);
+    for (size_t i = 0; i < count; ++i) {
+      const int32_t n = 2 * static_cast<int32_t>(sums[i]) + bias;
+      out[i] = static_cast<uint32_t>(static_cast<int32_t>(static_cast<double>(n) * reciprocal + 0x1p-30));
+    }
   }
 };
 
-// Sums of weights beyond 32 bits, for extents far beyond any surface's: in
-// doubles, exact integers up to 2^53.
+// Sums beyond 32 bits, for extents far beyond any surface's: in doubles,
+// exact integers up to 2^53.
 struct WideRounding {
   using Sum = double;
-  double total = 0;
 
-  void set_total(uint64_t new_total) { total = static_cast<double>(new_total); }
-  uint32_t operator()(Sum sum) const { return static_cast<uint32_t>(std::floor(sum / total + 0.5)); }
+  static void round(const Sum* sums, size_t count, uint64_t total, uint32_t* out) {
+    const auto divisor = static_cast<double>(total);
+    for (size_t i = 0; i < count; ++i)
+      out[i] = static_cast<uint32_t>(std::floor(sums[i] / divisor + 0.5));
+  }
 };
 
 // The source columns of every destination column, flattened for the inner
 // loop: column i's taps are taps[begin[i] .. begin[i + 1]), each an offset
-// into the row of column sums and a weight.
+// into the row of column sums and a weight; and the runs of neighbouring
+// columns whose weights have the same total (all but the columns at a
+// clipped edge, as a rule), which share one divisor.
 template <class Sum>
 struct ColumnTaps {
   struct Tap {
     size_t offset;
     Sum weight;
   };
+  struct Run {
+    size_t begin, end;
+    uint64_t total;
+  };
   std::vector<size_t> begin;
   std::vector<Tap> taps;
-  std::vector<uint64_t> totals;
+  std::vector<Run> runs;
 
   ColumnTaps(const std::vector<Sample>& columns, int first) {
-    for (const Sample& column : columns) {
+    for (size_t i = 0; i < columns.size(); ++i) {
       begin.push_back(taps.size());
-      for (const ::Tap& tap : column.taps)
+      for (const ::Tap& tap : columns[i].taps)
         taps.push_back({4 * static_cast<size_t>(tap.src - first), static_cast<Sum>(tap.weight)});
-      totals.push_back(static_cast<uint64_t>(total_weight(column)));
+      const auto total = static_cast<uint64_t>(total_weight(columns[i]));
+      if (runs.empty() || runs.back().total != total) runs.push_back({i, i, total});
+      runs.back().end = i + 1;
     }
     begin.push_back(taps.size());
   }
@@ -213,9 +218,10 @@ struct ColumnTaps {
 
 // An area average, one destination row at a time: first the weighted sums
 // of the row's source rows for every source column in use, byte by byte
-// (the reserved byte is summed too, and dropped), then per destination pixel
-// the weighted sum of its columns' sums, each channel rounded to nearest;
-// the reserved byte is 0.
+// (the reserved byte is summed too, and dropped); then per destination pixel
+// the weighted sums of its columns' sums; then each channel divided and
+// rounded to nearest, run by run of columns with one divisor. The reserved
+// byte is 0.
 template <class Rounding>
 void area_average_with(const PixelView& src, const std::vector<Sample>& columns,
                        const std::vector<Sample>& rows, const PixelView& dest) {
@@ -229,12 +235,13 @@ void area_average_with(const PixelView& src, const std::vector<Sample>& columns,
   const ColumnTaps<Sum> column_taps(columns, first);
   std::vector<uint32_t> line(src.bits == 32 ? 0 : span);
   std::vector<Sum> column_sums(4 * span);
+  std::vector<Sum> pixel_sums(3 * columns.size());
+  std::vector<uint32_t> channels(3 * columns.size());
   std::vector<uint32_t> out(columns.size());
   // The destination pixels of a row are one run unless parts of it lie
   // beyond the source.
   const bool one_run = columns.back().dest - columns.front().dest + 1 ==
                        static_cast<int>(columns.size());
-  Rounding rounding;
   for (const Sample& row : rows) {
     Sum* sums = column_sums.data();
     for (size_t t = 0; t < row.taps.size(); ++t) {
@@ -255,7 +262,6 @@ void area_average_with(const PixelView& src, const std::vector<Sample>& columns,
         for (size_t i = 0; i < 4 * span; ++i) sums[i] += weight * bytes[i];
       }
     }
-    const auto row_total = static_cast<uint64_t>(total_weight(row));
     for (size_t i = 0; i < columns.size(); ++i) {
       Sum blue = 0, green = 0, red = 0;
       for (size_t t = column_taps.begin[i]; t < column_taps.begin[i + 1]; ++t) {
@@ -265,10 +271,21 @@ void area_average_with(const PixelView& src, const std::vector<Sample>& columns,
         green += weight * at[1];
         red += weight * at[2];
       }
-      rounding.set_total(row_total * column_taps.totals[i]);
-      out[i] = rounding(blue) | rounding(green) << 8 | rounding(red) << 16;
+      pixel_sums[3 * i] = blue;
+      pixel_sums[3 * i + 1] = green;
+      pixel_sums[3 * i + 2] = red;
     }
-    if (one_run) {
+    const auto row_total = static_cast<uint64_t>(total_weight(row));
+    for (const auto& run : column_taps.runs) {
+      Rounding::round(&pixel_sums[3 * run.begin], 3 * (run.end - run.begin), row_total * run.total,
+                      &channels[3 * run.begin]);
+    }
+    for (size_t i = 0; i < columns.size(); ++i)
+      out[i] = channels[3 * i] | channels[3 * i + 1] << 8 | channels[3 * i + 2] << 16;
+    if (one_run && dest.bits == 32) {
+      std::memcpy(dest.row(row.dest) + 4 * static_cast<size_t>(columns.front().dest), out.data(),
+                  4 * out.size());
+    } else if (one_run) {
       kvrn::soft::write_row(dest, columns.front().dest, row.dest, static_cast<int>(out.size()),
                             out.data());
     } else {
