@@ -18,7 +18,9 @@
 # The level's flags go on the vector code only, through KVRN_SIMD_FLAGS. It
 # is a generator expression that reads the property KVRN_SIMD_FLAGS of the
 # target being compiled, so the same source, with the same source
-# properties, compiles at a different level in each of the libraries.
+# properties, compiles at a different level in each of the libraries; a
+# target without the property (a test that must see the build's level, say)
+# gets KVRN_LEVEL's flags.
 
 include(GNUInstallDirs)
 
@@ -60,7 +62,9 @@ function(kvrn_level_flags level out)
   endif()
 endfunction()
 
-set(KVRN_SIMD_FLAGS "$<TARGET_PROPERTY:KVRN_SIMD_FLAGS>")
+kvrn_level_flags(${KVRN_LEVEL} kvrn_build_level_flags)
+set(KVRN_SIMD_FLAGS
+    "$<IF:$<BOOL:$<TARGET_PROPERTY:KVRN_SIMD_FLAGS>>,$<TARGET_PROPERTY:KVRN_SIMD_FLAGS>,${kvrn_build_level_flags}>")
 message(STATUS "KVRNimage: instruction-set level ${KVRN_LEVEL}")
 
 # One library at `level`: the objects of KVRNimage_objects compiled again
