@@ -27,6 +27,9 @@ struct Exhibit {
   std::vector<std::string> command;  // after "kvrn"
   std::vector<std::string> inputs;
   std::vector<std::string> outputs;
+  // The placement's diagram, shown after the outputs when the folder has it
+  // (tools/setup.sh copies docs/diagrams into the gallery).
+  std::string diagram = {};
 };
 
 std::vector<std::string> frames(const std::string& folder, int count) {
@@ -107,7 +110,8 @@ std::vector<Exhibit> exhibits() {
                     {"background", "tile.png", out, "--placement", name, "--area", "200x150",
                      "--color", "336699"},
                     {"tile.png"},
-                    {out}});
+                    {out},
+                    std::string("diagrams/") + name + ".png"});
   }
   list.push_back({"Background: PaintBGLTTile with a view offset",
                   {"background", "tile.png", "bg-PaintBGLTTile-view.png", "--placement",
@@ -180,6 +184,7 @@ void write_page(const std::vector<Exhibit>& list, const std::vector<bool>& done)
     for (const std::string& name : e.inputs) page += img(name, in_a_row);
     page += "<span class=\"arrow\">&rarr;</span>";
     for (const std::string& name : e.outputs) page += img(name, in_a_row);
+    if (!e.diagram.empty() && fs::exists(e.diagram)) page += img(e.diagram, false);
     page += "\n</section>\n";
   }
   page += "</body></html>\n";

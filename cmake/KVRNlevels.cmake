@@ -11,9 +11,9 @@
 #   KVRN_LEVEL       the level of this build's library, tests and benchmarks:
 #                    baseline (-march=x86-64, SSE2), x86-64-v3 (AVX2, FMA,
 #                    BMI2, ...) or x86-64-v4 (AVX-512 F, BW, DQ, VL).
-#   KVRN_ALL_LEVELS  also build the library at the other levels, for install
-#                    (on by default in a top-level x86-64 Linux build that
-#                    neither sanitizes nor fuzzes).
+#   KVRN_ALL_LEVELS  also build the shared library at the other levels, for
+#                    install (on by default in a top-level x86-64 Linux build
+#                    that neither sanitizes nor fuzzes).
 #
 # The level's flags go on the vector code only, through KVRN_SIMD_FLAGS. It
 # is a generator expression that reads the property KVRN_SIMD_FLAGS of the
@@ -68,8 +68,9 @@ set(KVRN_SIMD_FLAGS
 message(STATUS "KVRNimage: instruction-set level ${KVRN_LEVEL}")
 
 # One library at `level`: the objects of KVRNimage_objects compiled again
-# with the level's flags, linked as KVRNimage_objects' shared library is, and
-# written to glibc-hwcaps/<level>/ of the build and install trees.
+# with the level's flags, made into the library as KVRNimage is
+# (kvrn_add_library) and written to glibc-hwcaps/<level>/ of the build and
+# install trees.
 function(kvrn_add_level_library level)
   string(MAKE_C_IDENTIFIER "${level}" id)
   set(objects KVRNimage_objects_${id})
@@ -87,22 +88,18 @@ function(kvrn_add_level_library level)
   kvrn_level_flags(${level} flags)
   set_property(TARGET ${objects} PROPERTY KVRN_SIMD_FLAGS ${flags})
 
-  add_library(${library} SHARED $<TARGET_OBJECTS:${objects}>)
-  foreach(property LINK_OPTIONS LINK_DEPENDS LINK_LIBRARIES VERSION SOVERSION OUTPUT_NAME)
-    get_target_property(value KVRNimage ${property})
-    if(value)
-      set_property(TARGET ${library} PROPERTY ${property} "${value}")
-    endif()
-  endforeach()
-  get_target_property(name KVRNimage OUTPUT_NAME)
-  if(NOT name)
-    set_property(TARGET ${library} PROPERTY OUTPUT_NAME KVRNimage)
-  endif()
+  kvrn_add_library(${library} ${objects})
   set_property(TARGET ${library} PROPERTY LIBRARY_OUTPUT_DIRECTORY
                ${CMAKE_BINARY_DIR}/glibc-hwcaps/${level})
-  # The loader opens the library by its SONAME: no development link here.
-  install(TARGETS ${library} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/glibc-hwcaps/${level}
-          NAMELINK_SKIP)
+  if(KVRN_INSTALL)
+    # The loader opens the library by its SONAME: no link name here. A
+    # component of their own, which the Debian packages leave out: CPack
+    # would write one shlibs line per library of the SONAME, and lintian
+    # rejects the repeats.
+    install(TARGETS ${library}
+            LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/glibc-hwcaps/${level}
+            COMPONENT levels NAMELINK_SKIP)
+  endif()
 endfunction()
 
 # Gives KVRNimage_objects the flags of KVRN_LEVEL and, with KVRN_ALL_LEVELS,
@@ -111,7 +108,8 @@ endfunction()
 function(kvrn_add_level_libraries)
   kvrn_level_flags(${KVRN_LEVEL} flags)
   set_property(TARGET KVRNimage_objects PROPERTY KVRN_SIMD_FLAGS ${flags})
-  if(NOT KVRN_ALL_LEVELS)
+  get_target_property(type KVRNimage TYPE)
+  if(NOT KVRN_ALL_LEVELS OR NOT type STREQUAL "SHARED_LIBRARY")
     return()
   endif()
   if(NOT KVRN_LEVEL STREQUAL "baseline")

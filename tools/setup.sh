@@ -8,4 +8,6 @@ build=${KVRN_BUILD_DIR:-$root/build}
 "$root/tools/deps.sh"
 "$root/tools/build.sh"
 "$build/cli/kvrn" gallery "$root/gallery"
+# The diagrams of the background placements, which the gallery shows beside them.
+cp -r "$root/docs/diagrams" "$root/gallery/"
 echo "Open $root/gallery/index.html to see each effect beside its input."

@@ -1,3 +1,3 @@
 #include "KVRNimage/frame/KVRNimage.h"
 
-int GetKVRNimage_version() { return 353; }
+int GetKVRNimage_version() { return KVRN_VERSION; }

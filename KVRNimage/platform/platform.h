@@ -1,6 +1,7 @@
 // The platform operations the library uses, under their own names: the real
-// API on Windows, the software implementation in soft/ everywhere else. The
-// library's code includes this header and reads the same on both.
+// API on Windows, the software implementation in soft/ everywhere else, its
+// names brought into the global namespace. The library's code includes this
+// header and reads the same on both; so can a caller's.
 #pragma once
 
 #if defined(_WIN32)
@@ -17,5 +18,5 @@
 #undef near
 #undef far
 #else
-#include "KVRNimage/platform/soft/win32_api.h"
+#include "KVRNimage/platform/soft/win32_names.h"
 #endif

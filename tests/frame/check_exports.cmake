@@ -1,5 +1,6 @@
 # Checks that LIBRARY defines, as dynamic symbols, exactly the names that the
-# version script MAP lists: every export implemented, nothing else visible.
+# version script MAP lists: every export implemented, nothing else visible,
+# in particular no symbol outside the library's namespaces but the exports.
 execute_process(COMMAND nm -D --defined-only -C ${LIBRARY}
   OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
 if(failed)
@@ -14,15 +15,34 @@ foreach(line IN LISTS lines)
 endforeach()
 
 file(READ ${MAP} map)
+# Quoted names are exact C++ signatures; unquoted ones inside extern "C++"
+# are patterns such as kvrn::soft::*, of which each must match something.
 string(REGEX MATCHALL "\"[^\"]+\"" cxx_names "${map}")
-string(REGEX MATCHALL "\n    [A-Za-z0-9_]+;" c_names "${map}")
+string(REGEX MATCHALL "\n *[A-Za-z0-9_:]+::\\*" patterns "${map}")
 set(expected "")
-foreach(name IN LISTS cxx_names c_names)
-  string(REGEX REPLACE "^[\n \"]+|[\";]+$" "" name "${name}")
+foreach(name IN LISTS cxx_names)
+  string(REGEX REPLACE "^\"|\"$" "" name "${name}")
   if(NOT name STREQUAL "C++")
     list(APPEND expected "${name}")
   endif()
 endforeach()
+
+set(matched "")
+foreach(pattern IN LISTS patterns)
+  string(REGEX REPLACE "^[\n ]+|\\*$" "" prefix "${pattern}")
+  set(found OFF)
+  foreach(name IN LISTS actual)
+    string(FIND "${name}" "${prefix}" at)
+    if(at EQUAL 0)
+      list(APPEND matched "${name}")
+      set(found ON)
+    endif()
+  endforeach()
+  if(NOT found)
+    message(FATAL_ERROR "no export matches ${prefix}*")
+  endif()
+endforeach()
+list(REMOVE_ITEM actual ${matched})
 
 list(SORT actual)
 list(SORT expected)
@@ -34,4 +54,5 @@ if(NOT actual STREQUAL expected)
   message(FATAL_ERROR "exports differ\n  unexpected: ${unexpected}\n  missing: ${missing}")
 endif()
 list(LENGTH expected count)
-message(STATUS "${count} exports, as listed")
+list(LENGTH matched platform)
+message(STATUS "${count} exports, as listed, and ${platform} platform operations")

@@ -20,6 +20,8 @@ using kvrn::soft::detail::count_created;
 using kvrn::soft::detail::count_released;
 using kvrn::soft::detail::Kind;
 
+namespace kvrn::soft {
+
 namespace {
 
 HBITMAP add_bitmap(std::shared_ptr<Bitmap> bitmap) {
@@ -200,3 +202,5 @@ BOOL GdiFlush() {
   if (begin_call(Op::GdiFlush, {})) return FALSE;
   return TRUE;  // drawing is never batched
 }
+
+}  // namespace kvrn::soft

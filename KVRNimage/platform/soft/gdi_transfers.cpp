@@ -26,6 +26,8 @@ using kvrn::soft::Op;
 using kvrn::soft::PixelView;
 using kvrn::soft::detail::begin_call;
 
+namespace kvrn::soft {
+
 namespace {
 
 constexpr int black_on_white = 1;
@@ -191,7 +193,7 @@ struct WideRounding {
 // clipped edge, as a rule), which share one divisor.
 template <class Sum>
 struct ColumnTaps {
-  struct Tap {
+  struct Entry {
     size_t offset;
     Sum weight;
   };
@@ -200,13 +202,13 @@ struct ColumnTaps {
     uint64_t total;
   };
   std::vector<size_t> begin;
-  std::vector<Tap> taps;
+  std::vector<Entry> taps;
   std::vector<Run> runs;
 
   ColumnTaps(const std::vector<Sample>& columns, int first) {
     for (size_t i = 0; i < columns.size(); ++i) {
       begin.push_back(taps.size());
-      for (const ::Tap& tap : columns[i].taps)
+      for (const Tap& tap : columns[i].taps)
         taps.push_back({4 * static_cast<size_t>(tap.src - first), static_cast<Sum>(tap.weight)});
       const auto total = static_cast<uint64_t>(total_weight(columns[i]));
       if (runs.empty() || runs.back().total != total) runs.push_back({i, i, total});
@@ -541,3 +543,5 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   }
   return 1;
 }
+
+}  // namespace kvrn::soft

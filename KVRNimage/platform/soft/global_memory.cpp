@@ -11,6 +11,8 @@
 #include "KVRNimage/platform/soft/trace.h"
 #include "KVRNimage/platform/soft/win32_api.h"
 
+namespace kvrn::soft {
+
 namespace {
 
 using kvrn::soft::Op;
@@ -102,3 +104,5 @@ HGLOBAL GlobalFree(HGLOBAL handle) {
   kvrn::soft::detail::count_released(Kind::GlobalBlock);
   return nullptr;
 }
+
+}  // namespace kvrn::soft

@@ -16,6 +16,8 @@ using kvrn::soft::Op;
 using kvrn::soft::Window;
 using kvrn::soft::detail::begin_call;
 
+namespace kvrn::soft {
+
 namespace {
 
 // The default width of a vertical and height of a horizontal scroll bar.
@@ -121,3 +123,5 @@ int GetSystemMetrics(int index) {
   // Of the metrics, only the scroll-bar sizes are provided; the others are 0.
   return index == SM_CXVSCROLL || index == SM_CYHSCROLL ? default_scroll_bar : 0;
 }
+
+}  // namespace kvrn::soft

@@ -4,6 +4,14 @@
 // are 32 bits even where long is 64) and constants the platform's values, so
 // that the library's code and its callers' code read the same on both.
 //
+// Everything here lives in namespace kvrn::soft, so that neither this header
+// nor the shared library's symbols can clash with another library that uses
+// the same names (X11 has its own BOOL and BYTE, for one). Code that wants to
+// write the Win32 names unqualified includes win32_names.h (or
+// KVRNimage/platform/platform.h, which does so here and is <windows.h> on
+// Windows); the project's own code is built with KVRN_WIN32_NAMES, which
+// brings them in at the end of this header.
+//
 // What the library relies on from each operation:
 // - GlobalAlloc returns 0 on failure; GlobalLock returns null on failure;
 //   GlobalFree releases a block also while it is locked and returns 0.
@@ -21,8 +29,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#define KVRN_PLATFORM_API extern "C" __attribute__((visibility("default")))
-#define WINAPI
+#define KVRN_PLATFORM_API __attribute__((visibility("default")))
+
+namespace kvrn::soft {
 
 using BYTE = uint8_t;
 using WORD = uint16_t;
@@ -52,13 +61,6 @@ KVRN_DECLARE_HANDLE(HBRUSH);
 KVRN_DECLARE_HANDLE(HMENU);
 KVRN_DECLARE_HANDLE(HINSTANCE);
 #undef KVRN_DECLARE_HANDLE
-
-#ifndef TRUE
-#define TRUE 1
-#endif
-#ifndef FALSE
-#define FALSE 0
-#endif
 
 struct tagRECT {
   LONG left;
@@ -173,3 +175,11 @@ KVRN_PLATFORM_API BOOL ScreenToClient(HWND window, LPPOINT point);
 KVRN_PLATFORM_API BOOL ClientToScreen(HWND window, LPPOINT point);
 KVRN_PLATFORM_API int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 KVRN_PLATFORM_API int GetSystemMetrics(int index);
+
+}  // namespace kvrn::soft
+
+#undef KVRN_PLATFORM_API
+
+#if defined(KVRN_WIN32_NAMES)
+#include "KVRNimage/platform/soft/win32_names.h"
+#endif
