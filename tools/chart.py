@@ -38,9 +38,9 @@ EFFECTS = [
     ("FeedOut MMX", "fade", "FeedOutMMX", SOLID, HD),
     ("masked", "masked-fill", "DrawSemiTransMJump_subNormal", A8, HD),
     ("masked MMX", "masked-fill", "DrawSemiTransMJump_subMMX", A8, HD),
-    ("masked, random marks, marked only", "masked-fill-random",
+    ("masked, random, marked only", "masked-fill-random",
      "DrawSemiTransMJump_subNormal:marked-only", A8, HD),
-    ("masked MMX, random marks, marked only", "masked-fill-random",
+    ("masked MMX, random, marked only", "masked-fill-random",
      "DrawSemiTransMJump_subMMX:marked-only", A8, HD),
     ("blur 1/2.55", "blur", "BokashiBitmap", GAUSS, HD),
     ("blur 0.9", "blur", "BokashiBitmap@0.9", GAUSS, HD),
@@ -125,9 +125,9 @@ def main():
         plots = ", ".join(
             f"'{data}' using {i + 2}:xtic(1) title '{level}'" for i, level in enumerate(levels))
         script = f"""
-set terminal pngcairo size 1600,760 font ',10'
+set terminal pngcairo size 1600,800 font ',10'
 set output '{args.output}'
-set title 'Time of each effect / time of its peer (or floor) in the same run, one thread; below 1 is faster'
+set title 'Time of each effect / time of its peer in the same run, one thread (narrow sources: / the same export from 640x480); below 1 is faster'
 set style data histograms
 set style histogram clustered gap 1
 set style fill solid 0.85 border -1
@@ -136,14 +136,14 @@ set logscale y
 set yrange [0.1:{top}]
 set ytics (0.1, 0.2, 0.3, 0.5, 0.7, 1, 1.5, 2, 3, 5, 10, 20, 50, 100)
 set grid ytics
-set xtics rotate by -35 left
-set bmargin 11
+set xtics rotate by -40 left
+set bmargin 12
 set key top left
 set arrow from graph 0, first 1 to graph 1, first 1 nohead lw 2 lc rgb 'black'
 set arrow from graph 0, first 0.7 to graph 1, first 0.7 nohead dt 2 lw 1.5 lc rgb '#208020'
 set label 'peer' at graph 1, first 1 offset 0.5, 0
 set label 'goal 0.7' at graph 1, first 0.7 offset 0.5, 0 tc rgb '#208020'
-set rmargin 9
+set rmargin 16
 plot {plots}
 """
         subprocess.run(["gnuplot"], input=script, text=True, check=True)
