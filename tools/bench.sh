@@ -6,7 +6,8 @@
 # Benchmark's JSON to build-bench/<level>-<program>.json, then draws the
 # chart of every effect against its peer per build (tools/chart.py ->
 # docs/benchmarks.png) and prints its table of ratios.
-#   tools/bench.sh                                    everything
+#   tools/bench.sh                                    every program
+#   tools/bench.sh stretch blur                       these programs again, the others' JSON kept
 #   KVRN_BENCH_ARGS=--benchmark_min_time=0.2s tools/bench.sh   shorter runs
 #   KVRN_BENCH_CPU=3 tools/bench.sh                   pinned to processor 3
 set -euo pipefail
@@ -17,6 +18,9 @@ cpu=${KVRN_BENCH_CPU:-0}
 read -r -a extra <<<"${KVRN_BENCH_ARGS:-}"
 # shellcheck source=tools/cpu-levels.sh
 source "$root/tools/cpu-levels.sh"
+
+programs=("$@")
+((${#programs[@]})) || programs=(kernels blur stretch background)
 
 mkdir -p "$out"
 for level in $(kvrn_runnable_levels); do
@@ -29,7 +33,7 @@ for level in $(kvrn_runnable_levels); do
       -DKVRN_ALL_LEVELS=OFF -DKVRN_BUILD_BENCHMARKS=ON >/dev/null
   fi
   cmake --build "$dir" --parallel "$jobs" >/dev/null
-  for program in kernels blur stretch background; do
+  for program in "${programs[@]}"; do
     echo "bench: $level $program"
     taskset -c "$cpu" "$dir/bench/$program/${program}_bench" \
       --benchmark_out="$out/$level-$program.json" --benchmark_out_format=json \

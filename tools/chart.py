@@ -49,6 +49,7 @@ EFFECTS = [
     ("OrgStretchBlt 3x down", "reduce", "OrgStretchBlt", CUBIC, "1920x1080-640x360"),
     ("halftone 3x down", "reduce", "halftone", AREA, "1920x1080-640x360"),
     ("halftone 1:2 down", "halve-height", "halftone", AREA, "1920x1080-1920x540"),
+    ("halftone to 641x361", "reduce-odd", "halftone", AREA, "1920x1080-641x361"),
     ("OrgStretchBlt 1x1 to 4096", "narrow-OrgStretchBlt", "from-1x1", NARROW_FLOOR, "to-4096x4096"),
     ("OrgStretchBlt2 1x1 to 4096", "narrow-OrgStretchBlt2", "from-1x1", NARROW_FLOOR, "to-4096x4096"),
     ("OrgStretchBlt 8 wide to 4096", "narrow-OrgStretchBlt", "from-8x480", NARROW_FLOOR, "to-4096x4096"),

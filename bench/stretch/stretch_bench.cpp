@@ -178,6 +178,9 @@ void register_all() {
       {"reduce", {1920, 1080}, {640, 360}},
       {"enlarge", {640, 360}, {1920, 1080}},
       {"halve-height", {1920, 1080}, {1920, 540}},
+      // A reduction by no whole factor: every destination pixel weighs parts
+      // of its edge pixels.
+      {"reduce-odd", {1920, 1080}, {641, 361}},
   };
   for (const Job& job : jobs) {
     register_export(job, "OrgStretchBlt", &OrgStretchBlt);

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numeric>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -169,7 +169,8 @@ struct ExactRounding {
     const double reciprocal = 1.0 / static_cast<double>(2 * total);
     for (size_t i = 0; i < count; ++i) {
       const int32_t n = 2 * static_cast<int32_t>(sums[i]) + bias;
-      out[i] = static_cast<uint32_t>(static_cast<int32_t>(static_cast<double>(n) * reciprocal + 0x1p-30));
+      const double quotient = static_cast<double>(n) * reciprocal + 0x1p-30;
+      out[i] = static_cast<uint32_t>(static_cast<int32_t>(quotient));
     }
   }
 };
