@@ -1,26 +1,7 @@
 # Cross build of the 32-bit Windows DLL with Debian's MinGW-w64 compilers:
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake
-# Programs built for the target (tests, examples, benchmarks) run under Wine.
-set(CMAKE_SYSTEM_NAME Windows)
+# Programs built for the target (tests, examples) run under Wine.
 set(CMAKE_SYSTEM_PROCESSOR x86)
-
-# The posix thread model, because the tests use std::thread and GCC 12's
-# win32 model has none.
 set(KVRN_MINGW_PREFIX i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${KVRN_MINGW_PREFIX}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${KVRN_MINGW_PREFIX}-g++-posix)
-set(CMAKE_RC_COMPILER ${KVRN_MINGW_PREFIX}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${KVRN_MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# The compiler's runtime (libgcc, libstdc++, winpthread) is linked in, so the
-# DLL and the programs need only the system's own DLLs.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
-
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)

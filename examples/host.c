@@ -19,7 +19,21 @@ typedef union {
 
 typedef int (*VersionFn)(void);
 typedef void (*FillFn)(PXDATA*, int, int, int, int, int, unsigned long);
+typedef void (*BlurFn)(PXDATA*, int, int, float);
+typedef void (*BlurDcFn)(HDC, int, int, float);
+typedef int (*StretchFn)(HDC, int, int, HDC, int, int);
 typedef void (*Export)(void);
+
+/* P: the decorated names' code for a pointer; 64-bit pointers carry a
+ * qualifier. */
+#if defined(_WIN64)
+#define P "PEA"
+
+/* The 64-bit calling convention keeps the stack aligned in every caller:
+ * each export is called once, directly. */
+static const int shifts[1] = {0};
+#else
+#define P "PA"
 
 /* Calls `function` with `count` 32-bit arguments and returns its EAX, with
  * the stack pointer `shift` bytes (0, 4, 8 or 12) below the 16-byte boundary
@@ -58,6 +72,8 @@ static uint32_t word_of_float(float value) {
   memcpy(&word, &value, sizeof word);
   return word;
 }
+#endif
+#define SHIFTS ((int)(sizeof shifts / sizeof shifts[0]))
 
 static int failures = 0;
 
@@ -87,8 +103,8 @@ static uint32_t grey(uint32_t level, uint32_t reserved) {
 
 static void fill(HMODULE dll) {
   /* Colour 0x336699 at level 30 over one pixel (blue 32, green 128, red 240). */
-  FillFn plain = (FillFn)find(dll, "?DrawSemiTrans_subNormal@@YAXPATPXDATA@@HHHHHK@Z");
-  FillFn mmx = (FillFn)find(dll, "?DrawSemiTrans_subMMX@@YAXPATPXDATA@@HHHHHK@Z");
+  FillFn plain = (FillFn)find(dll, "?DrawSemiTrans_subNormal@@YAX" P "TPXDATA@@HHHHHK@Z");
+  FillFn mmx = (FillFn)find(dll, "?DrawSemiTrans_subMMX@@YAX" P "TPXDATA@@HHHHHK@Z");
   if (!plain || !mmx) return;
   PXDATA pixel[2] = {{0x7FF08020u}, {0x7FF08020u}};
   plain(&pixel[0], 1, 1, 1, 1, 30, 0x336699ul);
@@ -102,13 +118,17 @@ static const uint32_t blur_input[9] = {0, 40, 80, 120, 160, 200, 240, 16, 32};
 static const uint32_t blur_expected[9] = {22, 62, 82, 111, 125, 153, 213, 86, 46};
 
 static void blur(HMODULE dll) {
-  Export blur = find(dll, "?BokashiBitmap@@YAXPATPXDATA@@HHM@Z");
+  Export blur = find(dll, "?BokashiBitmap@@YAX" P "TPXDATA@@HHM@Z");
   if (!blur) return;
-  for (int s = 0; s < 4; ++s) {
+  for (int s = 0; s < SHIFTS; ++s) {
     PXDATA pixels[9];
     for (int i = 0; i < 9; ++i) pixels[i].value = grey(blur_input[i], 0x7F);
+#if defined(_WIN64)
+    ((BlurFn)blur)(pixels, 3, 3, 0.5f);
+#else
     const uint32_t arguments[4] = {word_of_pointer(pixels), 3, 3, word_of_float(0.5f)};
     call_shifted(blur, arguments, 4, shifts[s]);
+#endif
     for (int i = 0; i < 9; ++i) {
       char what[64];
       snprintf(what, sizeof what, "blur 3 x 3 at 0.5, stack -%d, pixel %d", shifts[s], i);
@@ -158,15 +178,19 @@ static void free_section(Section* section) {
 /* The same blur through a device context: a bottom-up section's scan line i
  * is its memory row i. */
 static void blur_dc(HMODULE dll) {
-  Export blur = find(dll, "?BokashiBitmap2@@YAXPAUHDC__@@HHM@Z");
+  Export blur = find(dll, "?BokashiBitmap2@@YAX" P "UHDC__@@HHM@Z");
   if (!blur) return;
-  for (int s = 0; s < 4; ++s) {
+  for (int s = 0; s < SHIFTS; ++s) {
     Section section = {0};
     if (make_section(&section, 3, 3)) {
       for (int i = 0; i < 9; ++i) section.pixels[i] = grey(blur_input[i], 0);
       GdiFlush();
+#if defined(_WIN64)
+      ((BlurDcFn)blur)(section.dc, 3, 3, 0.5f);
+#else
       const uint32_t arguments[4] = {word_of_pointer(section.dc), 3, 3, word_of_float(0.5f)};
       call_shifted(blur, arguments, 4, shifts[s]);
+#endif
       GdiFlush();
       for (int i = 0; i < 9; ++i) {
         char what[64];
@@ -180,19 +204,24 @@ static void blur_dc(HMODULE dll) {
 
 static void stretch(HMODULE dll) {
   /* An exact 2:1 reduction between sections, blue bytes only. */
-  Export stretch = find(dll, "?OrgStretchBlt@@YAHPAUHDC__@@HH0HH@Z");
+  Export stretch = find(dll, "?OrgStretchBlt@@YAH" P "UHDC__@@HH0HH@Z");
   if (!stretch) return;
   static const uint32_t expected[4] = {38, 58, 118, 138};
-  for (int s = 0; s < 4; ++s) {
+  for (int s = 0; s < SHIFTS; ++s) {
     Section source = {0}, dest = {0};
     if (make_section(&source, 4, 4) && make_section(&dest, 2, 2)) {
       for (int i = 0; i < 16; ++i) source.pixels[i] = 10u * (uint32_t)(i + 1);
       GdiFlush();
+#if defined(_WIN64)
+      const uint32_t result = (uint32_t)((StretchFn)stretch)(dest.dc, 2, 2, source.dc, 4, 4);
+#else
       const uint32_t arguments[6] = {word_of_pointer(dest.dc), 2, 2, word_of_pointer(source.dc),
                                      4, 4};
+      const uint32_t result = call_shifted(stretch, arguments, 6, shifts[s]);
+#endif
       char what[64];
       snprintf(what, sizeof what, "stretch 4 x 4 to 2 x 2, stack -%d, result", shifts[s]);
-      check(what, call_shifted(stretch, arguments, 6, shifts[s]), 1);
+      check(what, result, 1);
       GdiFlush();
       for (int i = 0; i < 4; ++i) {
         snprintf(what, sizeof what, "stretch 4 x 4 to 2 x 2, stack -%d, pixel %d", shifts[s], i);

@@ -1,24 +1,52 @@
 #!/usr/bin/env bash
-# Cross-builds KVRNimage.dll for 32-bit Windows in build-windows/ (or
-# $KVRN_WINDOWS_BUILD_DIR) and runs its checks: the export table, the test
-# suite and the example host, the programs under Wine on a virtual display.
+# Cross-builds KVRNimage.dll for 32-bit Windows in build-windows/ and for
+# 64-bit Windows in build-windows64/ (KVRN_WINDOWS_ARCHS="i686 x86_64" picks
+# them; KVRN_WINDOWS_BUILD_DIR moves the 32-bit one), runs each one's checks
+# (export table, image, instruction sets, installed kit, link hosts, the test
+# suite, the example host) with the programs under Wine on a virtual display,
+# and packs each kit into a zip in its build folder.
 # Needs the packages of tools/deps.sh and tools/windows-deps.sh. Arguments go
 # to cmake's configure step.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${KVRN_WINDOWS_BUILD_DIR:-$root/build-windows}
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-w64-mingw32.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DKVRN_BUILD_BENCHMARKS=OFF "$@" >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
-
-# A Wine prefix of the build's own, made before the tests start in parallel;
-# no prompts to install the .NET and HTML runtimes, no debug chatter.
-export WINEPREFIX=${WINEPREFIX:-$build/wine}
+# No prompts to install the .NET and HTML runtimes, no debug chatter.
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-xvfb-run -a sh -c 'wineboot --init && wineserver --wait'
-# A test program that hangs fails after 4 minutes and runs once more: the
-# many-threads test has been seen, once, to stop making progress under Wine
-# while the same program passed on every rerun.
-xvfb-run -a ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" \
-  --timeout 240 --repeat after-timeout:2
+
+# build_and_test <architecture> <build folder> <Wine's architecture> [cmake arguments]
+build_and_test() {
+  local arch=$1 build=$2 winearch=$3
+  shift 3
+  cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$arch-w64-mingw32.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DKVRN_BUILD_BENCHMARKS=OFF "$@" >/dev/null
+  cmake --build "$build" --parallel "$(nproc)"
+
+  # A Wine prefix of the build's own, made for the build's architecture when
+  # it is new.
+  local prefix=${WINEPREFIX:-$build/wine} new=()
+  [ -e "$prefix/system.reg" ] || new=(WINEARCH="$winearch")
+  mkdir -p "$prefix"
+  # The Wine server and the prefix's service processes start once, before
+  # the tests and in the same virtual display: started by the first test
+  # program instead, they would inherit its output pipe, and CTest would wait
+  # for them half a minute. They stop after the tests.
+  # A test program that hangs fails after 4 minutes and runs once more: the
+  # many-threads test has been seen, once, to stop making progress under Wine
+  # while the same program passed on every rerun.
+  env WINEPREFIX="$prefix" "${new[@]}" xvfb-run -a sh -c '
+    wineserver -p && wineboot --init || exit 1
+    ctest --test-dir "$1" --output-on-failure --parallel "$(nproc)" \
+      --timeout 240 --repeat after-timeout:2
+    status=$?
+    wineserver -k
+    exit $status' sh "$build"
+  (cd "$build" && cpack >/dev/null && ls "$build"/KVRNimage-*.zip)
+}
+
+for arch in ${KVRN_WINDOWS_ARCHS:-i686 x86_64}; do
+  case $arch in
+    i686) build_and_test i686 "${KVRN_WINDOWS_BUILD_DIR:-$root/build-windows}" win32 "$@" ;;
+    x86_64) build_and_test x86_64 "$root/build-windows64" win64 "$@" ;;
+    *) echo "unknown architecture $arch" >&2; exit 1 ;;
+  esac
+done

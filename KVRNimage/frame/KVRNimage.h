@@ -7,7 +7,7 @@
 // below is part of the interface and must not change.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "KVRNimage/frame/version.h"
 

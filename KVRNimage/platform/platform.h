@@ -5,18 +5,11 @@
 #pragma once
 
 #if defined(_WIN32)
-// GDI, USER and KERNEL32 only, and no macros min and max in place of
-// std::min and std::max.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
+// The real API, included as a host includes it: this header is installed with
+// the public one and changes none of the host's macros. The library's own
+// sources get their settings for <windows.h> from windows_build.h, which the
+// build includes ahead of everything else.
 #include <windows.h>
-// The old pointer qualifiers are empty macros there; here they are names.
-#undef near
-#undef far
 #else
 #include "KVRNimage/platform/soft/win32_names.h"
 #endif

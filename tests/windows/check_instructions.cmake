@@ -1,17 +1,28 @@
-# cmake -DOBJDUMP=objdump -DDLL=KVRNimage.dll -DDEF=KVRNimage.def -P check_instructions.cmake
+# cmake -DOBJDUMP=objdump -DDLL=KVRNimage.dll -DDEF=KVRNimage-link.def -DBITS=32|64
+#       -P check_instructions.cmake
 # Checks which instruction sets the DLL's code uses, following each export
-# through the functions it calls:
+# through the functions it calls. The 32-bit DLL:
 # - the plain kernels use the first processor's instruction set only (no
 #   CMOV, no MMX, no SSE);
 # - the MMX kernels add MMX to that (no CMOV, no SSE), and empty the MMX
 #   state (EMMS);
 # - the float code (blur, stretch) computes with SSE, never on the x87 stack,
 #   whose wider intermediate values would change results.
+# The 64-bit DLL, whose platform's base instruction set includes SSE2:
+# - no kernel goes beyond SSE2; the MMX kernels compute the MMX rule without
+#   MMX registers (64-bit Windows compilers have no MMX intrinsics);
+# - the float code computes with SSE, never on the x87 stack.
 cmake_minimum_required(VERSION 3.25)
 
 set(plain DrawSemiTrans_subNormal DrawSemiTransMJump_subNormal FeedInNormal FeedOutNormal)
 set(mmx DrawSemiTrans_subMMX DrawSemiTransMJump_subMMX FeedInMMX FeedOutMMX)
 set(float BokashiBitmap BokashiBitmap2 OrgStretchBlt OrgStretchBlt2)
+
+# 32-bit Windows symbols carry a leading underscore.
+set(prefix "")
+if(BITS EQUAL 32)
+  set(prefix "_")
+endif()
 
 file(READ ${DEF} text)
 string(REGEX MATCHALL "=_Z[0-9]+[A-Za-z0-9_]+" symbols "${text}")
@@ -71,7 +82,7 @@ function(reachable_code symbol out)
     foreach(target IN LISTS targets)
       string(REGEX MATCH " ([0-9a-f]+) <([^>+]+)" _ "${target}")
       set(address "0x${CMAKE_MATCH_1}")
-      if(NOT CMAKE_MATCH_2 MATCHES "^(__Z|\\.text)")
+      if(NOT CMAKE_MATCH_2 MATCHES "^(${prefix}_Z|\\.text)")
         continue()
       endif()
       math(EXPR address "${address}")
@@ -99,8 +110,7 @@ foreach(kind plain mmx float)
       string(APPEND failures "  ${function} is not in ${DEF}\n")
       continue()
     endif()
-    # 32-bit Windows symbols carry a leading underscore.
-    reachable_code("_${symbol}" code)
+    reachable_code("${prefix}${symbol}" code)
     math(EXPR checked "${checked} + 1")
     set(uses_mmx OFF)
     set(uses_sse OFF)
@@ -124,7 +134,19 @@ foreach(kind plain mmx float)
     if(code MATCHES "\temms")
       set(empties ON)
     endif()
-    if(kind STREQUAL "plain" AND (uses_mmx OR uses_sse OR uses_cmov))
+    # Instructions of SSE3 and later, AVX's registers and its VEX forms.
+    set(beyond_sse2 OFF)
+    if(code MATCHES "%[yz]mm[0-9]" OR code MATCHES
+       "\t(v[a-z0-9]+|pshufb|palignr|pabs[bwd]|ph(add|sub)[a-z]*|pmaddubsw|pmulhrsw|psign[bwd]|pmulld|pm(in|ax)(s[bd]|u[wd])|pblend[a-z]*|blendv?p[sd]|ptest|pextr[bdq]|pinsr[bdq]|pmov[sz]x[a-z]*|pcmp[eg][qt]q|packusdw|round[sp][sd]|dpp[sd]|insertps|extractps|movntdqa|crc32[a-z]*|popcnt|lzcnt|tzcnt|h(add|sub)p[sd]|addsubp[sd]|movs[lh]dup|movddup|lddqu) ")
+      set(beyond_sse2 ON)
+    endif()
+    if(BITS EQUAL 64)
+      if(NOT kind STREQUAL "float" AND (uses_mmx OR beyond_sse2))
+        string(APPEND failures "  ${function} uses MMX registers or goes beyond SSE2\n")
+      elseif(kind STREQUAL "float" AND (uses_x87 OR beyond_sse2 OR NOT uses_sse))
+        string(APPEND failures "  ${function} computes on the x87 stack, or beyond SSE2\n")
+      endif()
+    elseif(kind STREQUAL "plain" AND (uses_mmx OR uses_sse OR uses_cmov))
       string(APPEND failures "  ${function} uses CMOV, MMX or SSE\n")
     elseif(kind STREQUAL "mmx" AND (uses_sse OR uses_cmov OR NOT uses_mmx OR NOT empties))
       string(APPEND failures "  ${function} uses CMOV or SSE, no MMX, or does not empty the MMX state\n")
