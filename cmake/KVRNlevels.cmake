@@ -13,7 +13,7 @@
 #                    BMI2, ...) or x86-64-v4 (AVX-512 F, BW, DQ, VL).
 #   KVRN_ALL_LEVELS  also build the shared library at the other levels, for
 #                    install (on by default in a top-level x86-64 Linux build
-#                    that neither sanitizes nor fuzzes).
+#                    at the baseline that neither sanitizes nor fuzzes).
 #
 # The level's flags go on the vector code only, through KVRN_SIMD_FLAGS. It
 # is a generator expression that reads the property KVRN_SIMD_FLAGS of the
@@ -41,7 +41,7 @@ endif()
 
 set(kvrn_all_levels_default OFF)
 if(PROJECT_IS_TOP_LEVEL AND KVRN_X86_64 AND CMAKE_SYSTEM_NAME STREQUAL "Linux"
-   AND NOT KVRN_SANITIZE AND NOT KVRN_FUZZ)
+   AND KVRN_LEVEL STREQUAL "baseline" AND NOT KVRN_SANITIZE AND NOT KVRN_FUZZ)
   set(kvrn_all_levels_default ON)
 endif()
 option(KVRN_ALL_LEVELS "Also build the library at every other instruction-set level, installed to lib/glibc-hwcaps/"
