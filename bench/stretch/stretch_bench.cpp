@@ -94,7 +94,8 @@ void register_narrow(const Size& src, const Size& dest, const char* name, Export
   const std::string subject = std::string(floor ? "floor:" : "") + "from-" + src.name();
   const Job job{std::string("narrow-") + name, src, dest};
   benchmark::RegisterBenchmark(
-      (job.group + "/" + subject + "/to-" + dest.name()).c_str(), [job, stretch](benchmark::State& state) {
+      (job.group + "/" + subject + "/to-" + dest.name()).c_str(),
+      [job, stretch](benchmark::State& state) {
         kvrn::test::Surface from(job.src.width, job.src.height);
         kvrn::test::Surface to(job.dest.width, job.dest.height);
         const std::vector<uint32_t> pixels = picture(job.src);
@@ -185,7 +186,8 @@ void register_all() {
   for (const Job& job : jobs) {
     register_export(job, "OrgStretchBlt", &OrgStretchBlt);
     register_export(job, "OrgStretchBlt2", &OrgStretchBlt2);
-    if (job.dest.width <= job.src.width && job.dest.height <= job.src.height) register_halftone(job);
+    const bool reduction = job.dest.width <= job.src.width && job.dest.height <= job.src.height;
+    if (reduction) register_halftone(job);
     register_kernel(job);
 #if defined(KVRN_HAVE_OPENCV)
     register_opencv(job, "cubic", cv::INTER_CUBIC);

@@ -202,7 +202,8 @@ TEST(Golden, DeviceContextBlur) {
     add_surface(sum, surface);
     trace("dc-blur", i, sum);
   }
-  EXPECT_EQ(sum.value(), 0x4A8A085D214B20BFu) << std::hex << "device-context blur: 0x" << sum.value();
+  EXPECT_EQ(sum.value(), 0x4A8A085D214B20BFu)
+      << std::hex << "device-context blur: 0x" << sum.value();
 }
 
 constexpr int kStretchCases = 400;

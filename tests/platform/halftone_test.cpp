@@ -64,7 +64,10 @@ std::vector<uint32_t> model(Surface& src, const Block& from, const std::vector<u
       }
       if (count == 0) continue;  // no source under it: left as it was
       uint32_t pixel = 0;
-      for (int c = 0; c < 3; ++c) pixel |= static_cast<uint32_t>((2 * sums[c] + count) / (2 * count)) << (8 * c);
+      for (int c = 0; c < 3; ++c) {
+        const auto mean = static_cast<uint32_t>((2 * sums[c] + count) / (2 * count));
+        pixel |= mean << (8 * c);
+      }
       expected[static_cast<size_t>(y) * dest_width + x] = pixel;
     }
   }
@@ -76,8 +79,10 @@ std::vector<uint32_t> model(Surface& src, const Block& from, const std::vector<u
 void expect_halftone(Surface& src, const Block& from, Surface& dest, const Block& to, bool flip_x,
                      bool flip_y) {
   std::vector<uint32_t> before(static_cast<size_t>(dest.width()) * dest.height());
-  for (int y = 0; y < dest.height(); ++y)
-    for (int x = 0; x < dest.width(); ++x) before[static_cast<size_t>(y) * dest.width() + x] = dest.at(x, y);
+  for (int y = 0; y < dest.height(); ++y) {
+    for (int x = 0; x < dest.width(); ++x)
+      before[static_cast<size_t>(y) * dest.width() + x] = dest.at(x, y);
+  }
   const auto expected = model(src, from, before, dest.width(), dest.height(), to, flip_x, flip_y);
   SetStretchBltMode(dest.dc(), HALFTONE);
   // A mirrored block is given as a negative extent from its far edge.
@@ -117,8 +122,9 @@ TEST(Halftone, AveragesAsRepeatedCopiesWould) {
     const Block from{past ? draw.between(-3, src.width()) : draw.between(0, src.width() - 1),
                      past ? draw.between(-3, src.height()) : draw.between(0, src.height() - 1),
                      draw.between(1, 16), draw.between(1, 16)};
-    const Block to{past ? draw.between(-3, dest.width()) : 0, past ? draw.between(-3, dest.height()) : 0,
-                   draw.between(1, 14), draw.between(1, 14)};
+    const Block to{past ? draw.between(-3, dest.width()) : 0,
+                   past ? draw.between(-3, dest.height()) : 0, draw.between(1, 14),
+                   draw.between(1, 14)};
     expect_halftone(src, from, dest, to, draw.chance(0.2), draw.chance(0.2));
   }
 }
