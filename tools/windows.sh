@@ -6,7 +6,8 @@
 # suite, the example host) with the programs under Wine on a virtual display,
 # and packs each kit into a zip in its build folder.
 # Needs the packages of tools/deps.sh and tools/windows-deps.sh. Arguments go
-# to cmake's configure step.
+# to cmake's configure step. KVRN_DLL_BENCH=1 times the DLL instead (see
+# below).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # No prompts to install the .NET and HTML runtimes, no debug chatter.
@@ -42,6 +43,38 @@ build_and_test() {
     exit $status' sh "$build"
   (cd "$build" && cpack >/dev/null && ls "$build"/KVRNimage-*.zip)
 }
+
+# KVRN_DLL_BENCH=1: build the DLL and time its exports (bench/dll) instead of
+# building and checking the kits: the 32-bit one, or those KVRN_WINDOWS_ARCHS
+# names. KVRN_DLL_BENCH_ARGS go to the timing program. The virtual screen is
+# large enough for windows of 3840 x 2160.
+bench_dll() {
+  local arch=$1 build=$2 winearch=$3
+  shift 3
+  cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$arch-w64-mingw32.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DKVRN_BUILD_BENCHMARKS=ON "$@" >/dev/null
+  cmake --build "$build" --parallel "$(nproc)" --target dll_bench
+  local prefix=${WINEPREFIX:-$build/wine} new=()
+  [ -e "$prefix/system.reg" ] || new=(WINEARCH="$winearch")
+  mkdir -p "$prefix"
+  echo "KVRNimage.dll, $arch:"
+  # shellcheck disable=SC2086 # the arguments are split into words on purpose
+  env WINEPREFIX="$prefix" "${new[@]}" xvfb-run -a -s '-screen 0 3900x2300x24' sh -c '
+    wineboot --init && wine "$@"
+    status=$?
+    wineserver -k
+    exit $status' sh "$build/KVRNimage/dll_bench.exe" ${KVRN_DLL_BENCH_ARGS:-}
+}
+if [ -n "${KVRN_DLL_BENCH:-}" ]; then
+  for arch in ${KVRN_WINDOWS_ARCHS:-i686}; do
+    case $arch in
+      i686) bench_dll i686 "${KVRN_WINDOWS_BUILD_DIR:-$root/build-windows}" win32 "$@" ;;
+      x86_64) bench_dll x86_64 "$root/build-windows64" win64 "$@" ;;
+      *) echo "unknown architecture $arch" >&2; exit 1 ;;
+    esac
+  done
+  exit 0
+fi
 
 for arch in ${KVRN_WINDOWS_ARCHS:-i686 x86_64}; do
   case $arch in

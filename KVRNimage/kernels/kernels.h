@@ -22,10 +22,17 @@ inline AreaRows area_rows(PXDATA* buffer, int height, int stride, int endRow) {
   return {buffer + (ptrdiff_t{endRow} - height) * stride, stride};
 }
 
+// The pixels an area of `height` rows of `width` covers (0 if empty). A
+// rule's setup is told it, so that it may choose how much set-up pays
+// (plain_lookup.h).
+inline size_t area_pixels(int width, int height) {
+  return width > 0 && height > 0 ? size_t(width) * size_t(height) : 0;
+}
+
 template <class Rule>
 void fill_area(PXDATA* pixels, int width, int height, int stride, int endRow, int level,
                unsigned long color) {
-  const typename Rule::Blend blend = Rule::setup(level, color);
+  const typename Rule::Blend blend = Rule::setup(level, color, area_pixels(width, height));
   if (width <= 0 || height <= 0) return;
   const AreaRows rows = area_rows(pixels, height, stride, endRow);
   for (int j = 0; j < height; ++j) Rule::run(rows.row(j), rows.row(j), size_t(width), blend);
@@ -35,8 +42,9 @@ template <class Rule>
 void masked_fill_area(PXDATA* pixels, PXDATA* mask, int width, int height, int stride, int endRow,
                       int maskStride, int maskEndRow, int level, unsigned long markedColor,
                       unsigned long unmarkedColor, int fillUnmarked) {
-  const typename Rule::Blend marked = Rule::setup(level, markedColor);
-  const typename Rule::Blend unmarked = Rule::setup(level, unmarkedColor);
+  const size_t area = area_pixels(width, height);
+  const typename Rule::Blend marked = Rule::setup(level, markedColor, area);
+  const typename Rule::Blend unmarked = Rule::setup(level, unmarkedColor, area);
   if (width <= 0 || height <= 0) return;
   const AreaRows rows = area_rows(pixels, height, stride, endRow);
   const AreaRows mask_rows = area_rows(mask, height, maskStride, maskEndRow);
@@ -47,7 +55,7 @@ void masked_fill_area(PXDATA* pixels, PXDATA* mask, int width, int height, int s
 
 template <class Rule>
 void blend_run(PXDATA* dest, const PXDATA* src, int count, int level, unsigned long color) {
-  const typename Rule::Blend blend = Rule::setup(level, color);
+  const typename Rule::Blend blend = Rule::setup(level, color, area_pixels(count, 1));
   if (count <= 0) return;
   Rule::run(dest, src, size_t(count), blend);
 }

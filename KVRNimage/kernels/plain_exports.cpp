@@ -1,8 +1,17 @@
 // The plain variants: 32-bit integer arithmetic, any processor of the platform.
 #include "KVRNimage/frame/KVRNimage.h"
 #include "KVRNimage/kernels/kernels.h"
+#include "KVRNimage/kernels/plain_lookup.h"
 
-using kvrn::kernels::PlainRule;
+namespace {
+// Vector rows beat lookups; without them (the base instruction set of 32-bit
+// x86) the plain rule is looked up in tables built once per call.
+#if defined(__SSE2__)
+using PlainRule = kvrn::kernels::PlainRule;
+#else
+using PlainRule = kvrn::kernels::PlainLookupRule;
+#endif
+}  // namespace
 
 void DrawSemiTrans_subNormal(PXDATA* pixels, int width, int height, int stride, int endRow,
                              int level, unsigned long color) {

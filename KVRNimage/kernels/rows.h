@@ -27,7 +27,9 @@ void mmx_masked_row(PXDATA* row, const PXDATA* mask, size_t count, const MmxBlen
 // The two rules as parameters of the area walks in kernels.h.
 struct PlainRule {
   using Blend = PlainBlend;
-  static Blend setup(int level, unsigned long color) { return plain_blend(level, color); }
+  static Blend setup(int level, unsigned long color, size_t /*pixels*/) {
+    return plain_blend(level, color);
+  }
   static void run(PXDATA* dest, const PXDATA* src, size_t count, const Blend& blend) {
     plain_run(dest, src, count, blend);
   }
@@ -39,7 +41,9 @@ struct PlainRule {
 
 struct MmxRule {
   using Blend = MmxBlend;
-  static Blend setup(int level, unsigned long color) { return mmx_blend(level, color); }
+  static Blend setup(int level, unsigned long color, size_t /*pixels*/) {
+    return mmx_blend(level, color);
+  }
   static void run(PXDATA* dest, const PXDATA* src, size_t count, const Blend& blend) {
     mmx_run(dest, src, count, blend);
   }

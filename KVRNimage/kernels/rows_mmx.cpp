@@ -8,8 +8,8 @@
 // then single bytes whose sums stay below 256, so one bytewise add finishes
 // four pixels per 128 bits.
 //
-// 32-bit x86 builds use MMX, two pixels per step: p * s stays below 32768
-// in a 16-bit lane, so the low-half multiply and a shift give the same
+// 32-bit x86 builds use MMX, two pixels per register: each byte alone in a
+// 16-bit lane times 2s fits the lane whole, and its high byte is the
 // quotient. The exports empty the MMX state afterwards (mmx_state.h).
 #include "KVRNimage/kernels/rows.h"
 #include "KVRNimage/kernels/rows_scalar.h"
@@ -126,63 +126,96 @@ size_t mmx_masked_fast(PXDATA* row, const PXDATA* mask, size_t count, const MmxB
 #elif defined(__MMX__)
 
 struct MmxRegisters {
-  __m64 weights;     // s, s for the even bytes (0, 2)
-  __m64 odd_weights; // s for byte 1, 0 for byte 3
-  __m64 terms;       // t_0, t_1, t_2, 0 twice
+  __m64 weights;      // 2s in every lane
+  __m64 odd_weights;  // 2s for byte 1, 0 for byte 3
+  __m64 terms;        // t_0, t_1, t_2, 0 twice
   __m64 low_bytes;
-  __m64 odd_results;
+  __m64 high_bytes;
 
   explicit MmxRegisters(const MmxBlend& blend)
-      : weights(_mm_set1_pi16(short(blend.weight))),
-        odd_weights(_mm_set1_pi32(blend.weight)),
+      : weights(_mm_set1_pi16(short(2 * blend.weight))),
+        odd_weights(_mm_set1_pi32(2 * blend.weight)),
         terms(_mm_set1_pi32(int(colour_term_word(blend)))),
         low_bytes(_mm_set1_pi16(0x00FF)),
-        odd_results(_mm_set1_pi16(short(0xFF00))) {}
+        high_bytes(_mm_set1_pi16(short(0xFF00))) {}
 };
 
-// Two pixels at once. The even bytes' products shifted right by 7 are the
-// quotients; the odd bytes' products shifted left by 1 carry the quotient
-// in their high byte, which is where an odd byte belongs.
+// Two pixels at once. A byte p alone in a 16-bit lane times 2s is 2ps, at
+// most 255 * 256, so the low-half multiply keeps all of it, and its high
+// byte is exactly p * s >> 7: shifted down for the even bytes, masked in
+// place for the odd ones.
 inline __m64 mmx_pixels(__m64 pixels, const MmxRegisters& k, __m64 terms) {
-  const __m64 even = _mm_srli_pi16(_mm_mullo_pi16(_mm_and_si64(pixels, k.low_bytes), k.weights), 7);
-  const __m64 odd = _mm_and_si64(
-      _mm_slli_pi16(_mm_mullo_pi16(_mm_srli_pi16(pixels, 8), k.odd_weights), 1), k.odd_results);
+  const __m64 even = _mm_srli_pi16(_mm_mullo_pi16(_mm_and_si64(pixels, k.low_bytes), k.weights), 8);
+  const __m64 odd =
+      _mm_and_si64(_mm_mullo_pi16(_mm_srli_pi16(pixels, 8), k.odd_weights), k.high_bytes);
   return _mm_add_pi8(_mm_or_si64(even, odd), terms);
 }
 
-inline __m64 load_two(const PXDATA* p) {
-  return _mm_unpacklo_pi32(_mm_cvtsi32_si64(int(p[0].value)), _mm_cvtsi32_si64(int(p[1].value)));
-}
-
-inline void store_two(PXDATA* p, __m64 v) {
-  p[0].value = uint32_t(_mm_cvtsi64_si32(v));
-  p[1].value = uint32_t(_mm_cvtsi64_si32(_mm_unpackhi_pi32(v, v)));
-}
+// Two pixels as one 64-bit load or store; __m64_u allows any alignment of
+// 4 bytes, which is all a pixel buffer promises.
+inline __m64 load_two(const PXDATA* p) { return *reinterpret_cast<const __m64_u*>(p); }
+inline void store_two(PXDATA* p, __m64 v) { *reinterpret_cast<__m64_u*>(p) = v; }
 
 inline uint32_t mmx_pixel(uint32_t pixel, const MmxRegisters& k, __m64 terms) {
   return uint32_t(_mm_cvtsi64_si32(mmx_pixels(_mm_cvtsi32_si64(int(pixel)), k, terms)));
 }
 
+// Eight pixels a step, as four independent pairs, so that the pairs'
+// multiplies overlap (a few per cent over four pixels a step); then pairs,
+// then the last odd pixel. A destination ahead of its source never comes
+// here (mmx_run), so every load of a step may precede its stores.
 size_t mmx_run_fast(PXDATA* dest, const PXDATA* src, size_t count, const MmxBlend& blend) {
   const MmxRegisters k(blend);
   size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m64 a = load_two(src + i), b = load_two(src + i + 2);
+    const __m64 c = load_two(src + i + 4), d = load_two(src + i + 6);
+    store_two(dest + i, mmx_pixels(a, k, k.terms));
+    store_two(dest + i + 2, mmx_pixels(b, k, k.terms));
+    store_two(dest + i + 4, mmx_pixels(c, k, k.terms));
+    store_two(dest + i + 6, mmx_pixels(d, k, k.terms));
+  }
   for (; i + 2 <= count; i += 2) store_two(dest + i, mmx_pixels(load_two(src + i), k, k.terms));
   if (i < count) dest[i].value = mmx_pixel(src[i].value, k, k.terms);
   return count;
 }
 
-// The mask decides per pixel before any arithmetic, as in the scalar rows.
+// Pixel i of a pair is unmarked: all ones in its 32-bit half, else zeros.
+inline __m64 unmarked_halves(const PXDATA* mask, __m64 byte_2) {
+  return _mm_cmpeq_pi32(_mm_and_si64(load_two(mask), byte_2), _mm_setzero_si64());
+}
+
+// Pairs of pixels. Filling both kinds, each pixel takes the marked or the
+// other colour terms by its mask, with no branch (both colours share s).
+// Filling the marked pixels only, the mask decides per pair before any
+// arithmetic, and an unmarked pixel is not written.
 size_t mmx_masked_fast(PXDATA* row, const PXDATA* mask, size_t count, const MmxBlend& marked,
                        const MmxBlend& unmarked, bool fill_unmarked) {
   const MmxRegisters k(marked);
-  const __m64 other_terms = _mm_set1_pi32(int(colour_term_word(unmarked)));
-  for (size_t i = 0; i < count; ++i) {
-    if (is_marked(mask[i].value))
-      row[i].value = mmx_pixel(row[i].value, k, k.terms);
-    else if (fill_unmarked)
-      row[i].value = mmx_pixel(row[i].value, k, other_terms);
+  const __m64 byte_2 = _mm_set1_pi32(0x00FF0000);
+  size_t i = 0;
+  if (fill_unmarked) {
+    const __m64 other = _mm_xor_si64(k.terms, _mm_set1_pi32(int(colour_term_word(unmarked))));
+    for (; i + 2 <= count; i += 2) {
+      const __m64 unmarked_terms = _mm_and_si64(unmarked_halves(mask + i, byte_2), other);
+      const __m64 terms = _mm_xor_si64(k.terms, unmarked_terms);
+      store_two(row + i, mmx_pixels(load_two(row + i), k, terms));
+    }
+    return i;
   }
-  return count;
+  for (; i + 2 <= count; i += 2) {
+    const bool first = is_marked(mask[i].value), second = is_marked(mask[i + 1].value);
+    if (!first && !second) continue;
+    const __m64 blended = mmx_pixels(load_two(row + i), k, k.terms);
+    if (first && second) {
+      store_two(row + i, blended);
+    } else if (first) {
+      row[i].value = uint32_t(_mm_cvtsi64_si32(blended));
+    } else {
+      row[i + 1].value = uint32_t(_mm_cvtsi64_si32(_mm_unpackhi_pi32(blended, blended)));
+    }
+  }
+  return i;
 }
 
 #else

@@ -21,6 +21,9 @@ inline bool overwrites_source_ahead(const PXDATA* dest, const PXDATA* src, size_
 
 template <class Blend>
 inline void scalar_run(PXDATA* dest, const PXDATA* src, size_t count, const Blend& blend) {
+  // Unrolled, the table lookups of consecutive pixels overlap (in the 32-bit
+  // plain exports this loop is the whole kernel: plain_lookup.h).
+#pragma GCC unroll 4
   for (size_t i = 0; i < count; ++i) dest[i].value = blend_pixel(src[i].value, dest[i].value, blend);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "KVRNimage/frame/KVRNimage.h"
+#include "tests/kernels/lookup_variant.h"
 #include "tests/kernels/reference.h"
 #include "tests/support/guarded.h"
 
@@ -194,7 +195,8 @@ TEST_P(KernelVariant, FadeStepsInPlaceAndRepeated) {
   EXPECT_EQ(seen, (std::vector<int>{100, 50, 25, 12, 6, 3, 1, 0}));
 }
 
-INSTANTIATE_TEST_SUITE_P(, KernelVariant, testing::Values(plain_variant, mmx_variant),
+INSTANTIATE_TEST_SUITE_P(, KernelVariant,
+                         testing::Values(plain_variant, mmx_variant, plain_lookup_variant),
                          variant_name);
 
 }  // namespace

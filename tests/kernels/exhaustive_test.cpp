@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KVRNimage/kernels/blend_rules.h"
+#include "tests/kernels/lookup_variant.h"
 #include "tests/kernels/reference.h"
 
 namespace kvrn::test {
@@ -61,7 +62,9 @@ TEST_P(Exhaustive, EveryExportComputesTheRule) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(, Exhaustive, testing::Values(plain_variant, mmx_variant), variant_name);
+INSTANTIATE_TEST_SUITE_P(, Exhaustive,
+                         testing::Values(plain_variant, mmx_variant, plain_lookup_variant),
+                         variant_name);
 
 // Equal at levels 0 and 100; in between an MMX channel lies from 3 below to 2
 // above the plain one, and both ends of that range occur.

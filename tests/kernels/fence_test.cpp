@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "KVRNimage/frame/KVRNimage.h"
+#include "tests/kernels/lookup_variant.h"
 #include "tests/kernels/reference.h"
 
 namespace kvrn::test {
@@ -115,7 +116,9 @@ TEST_P(Fenced, BandsFarIntoLargeBuffersAreReached) {
     EXPECT_EQ(pixels.row(j)[3].value, v.expect(0x7F0C0B0A, 0x7F0C0B0A, 0, 0x445566)) << j;
 }
 
-INSTANTIATE_TEST_SUITE_P(, Fenced, testing::Values(plain_variant, mmx_variant), variant_name);
+INSTANTIATE_TEST_SUITE_P(, Fenced,
+                         testing::Values(plain_variant, mmx_variant, plain_lookup_variant),
+                         variant_name);
 
 }  // namespace
 }  // namespace kvrn::test

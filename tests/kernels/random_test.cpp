@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "KVRNimage/kernels/rows_scalar.h"
+#include "tests/kernels/lookup_variant.h"
 #include "tests/kernels/reference.h"
 #include "tests/support/guarded.h"
 #include "tests/support/random.h"
@@ -188,7 +189,8 @@ TEST_P(RandomAreas, LongRunsIntoAnotherBuffer) {
     ASSERT_EQ(dest[i + 1].value, v.expect(src[i].value, before[i + 1].value, 65, 0xA1B2C3)) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(, RandomAreas, testing::Values(plain_variant, mmx_variant),
+INSTANTIATE_TEST_SUITE_P(, RandomAreas,
+                         testing::Values(plain_variant, mmx_variant, plain_lookup_variant),
                          variant_name);
 
 // The portable rows (the whole implementation on processors without a vector
