@@ -9,6 +9,7 @@
 
 #include "cli/commands.h"
 #include "cli/errors.h"
+#include "cli/files.h"
 #include "cli/png_io.h"
 #include "cli/surfaces.h"
 #include "cli/values.h"
@@ -148,7 +149,7 @@ void run_background(const BackgroundOptions& o) {
                 std::to_string(part.height) + " at --view " + std::to_string(view.x) + "," +
                 std::to_string(view.y) + " does not fit inside the " + o.area + " area");
   }
-  refuse_overwriting_inputs(o.out, {o.image});
+  check_output(o.out, {o.image});
 
   Section source(read_png(o.image));
   BGIMAGE image{source.width(), source.height()};

@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/errors.h"
+#include "cli/files.h"
 #include "cli/png_io.h"
 #include "cli/surfaces.h"
 #include "cli/values.h"
@@ -21,7 +22,7 @@ struct BlurOptions {
 
 void run_blur(const BlurOptions& o) {
   float self = parse_weight("--self", o.self);
-  refuse_overwriting_inputs(o.out, {o.in});
+  check_output(o.out, {o.in});
   Image image = read_png(o.in);
   if (o.dc) {
     // The picture's bitmap is selected into a device context and blurred

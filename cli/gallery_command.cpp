@@ -5,8 +5,10 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -14,6 +16,7 @@
 
 #include "cli/commands.h"
 #include "cli/errors.h"
+#include "cli/files.h"
 #include "cli/pictures.h"
 #include "cli/png_io.h"
 
@@ -188,14 +191,11 @@ void write_page(const std::vector<Exhibit>& list, const std::vector<bool>& done)
     page += "\n</section>\n";
   }
   page += "</body></html>\n";
-  fs::path temporary = ".index.html.partial";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file << page;
-    file.close();
-    if (!file) operation_error("cannot write 'index.html'");
+  OutputFile file("index.html");
+  if (std::fwrite(page.data(), 1, page.size(), file.get()) != page.size()) {
+    file.fail(std::strerror(errno));
   }
-  fs::rename(temporary, "index.html");
+  file.commit();
 }
 
 // Runs in `folder` for the duration and returns to the previous folder.
@@ -245,6 +245,7 @@ void add_gallery_command(CLI::App& app) {
       "that shows each beside its input and the command that made it");
   sub->add_option("DIR", *folder, "the folder to write (made if missing; default 'gallery')")
       ->type_name("FOLDER");
+  sub->footer("The folder's pictures and index.html are replaced if present.");
   sub->callback([folder] { run_gallery(*folder); });
 }
 

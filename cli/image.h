@@ -5,20 +5,47 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "KVRNimage/frame/KVRNimage.h"
 
 namespace kvrn::cli {
 
+// An allocator whose elements, made without a value, are left unwritten, so
+// that a large picture's pages are committed only once pixels are written.
+template <typename T>
+struct UnwrittenAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnwrittenAllocator<U>;
+  };
+  template <typename U>
+  void construct(U* element) {
+    ::new (static_cast<void*>(element)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* element, Args&&... args) {
+    std::allocator_traits<std::allocator<T>>::construct(*this, element,
+                                                        std::forward<Args>(args)...);
+  }
+};
+
 struct Image {
+  using Pixels = std::vector<PXDATA, UnwrittenAllocator<PXDATA>>;
+
   int width = 0;
   int height = 0;
-  std::vector<PXDATA> pixels;  // width * height, bottom-up rows
-  bool alpha = false;          // the reserved bytes hold the PNG's alpha channel
+  Pixels pixels;       // width * height, bottom-up rows
+  bool alpha = false;  // the reserved bytes hold the PNG's alpha channel
+
+  struct Uninitialised {};
+  static constexpr Uninitialised uninitialised{};
 
   Image() = default;
-  Image(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h) {}
+  Image(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h, PXDATA{}) {}
+  // Every pixel to be written before it is read.
+  Image(int w, int h, Uninitialised) : width(w), height(h), pixels(static_cast<size_t>(w) * h) {}
 
   PXDATA* memory_row(int row) { return pixels.data() + static_cast<size_t>(row) * width; }
   // Pixel (x, y) with y counted from the picture's top, as a PNG counts rows.

@@ -8,9 +8,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/errors.h"
+#include "cli/files.h"
 #include "cli/png_io.h"
 #include "cli/values.h"
 
@@ -39,7 +41,7 @@ void run_fill(const FillOptions& o) {
   unsigned long color = parse_color("--color", o.color);
   std::optional<Rect> rect;
   if (!o.rect.empty()) rect = parse_rect("--rect", o.rect);
-  refuse_overwriting_inputs(o.out, {o.in});
+  check_output(o.out, {o.in});
 
   Image image = read_png(o.in);
   Rect area = rect.value_or(Rect{0, 0, image.width, image.height});
@@ -66,7 +68,7 @@ void run_mask(const MaskOptions& o) {
   unsigned long marked = parse_color("--marked", o.marked);
   std::optional<unsigned long> unmarked;
   if (!o.unmarked.empty()) unmarked = parse_color("--unmarked", o.unmarked);
-  refuse_overwriting_inputs(o.out, {o.in, o.mask});
+  check_output(o.out, {o.in, o.mask});
 
   Image image = read_png(o.in);
   Image mask = read_png(o.mask);
@@ -97,21 +99,20 @@ void run_fade(const FadeOptions& o) {
   if (!o.step.empty() && !in_place) usage_error("--step: only --mode out takes it");
   int step = o.step.empty() ? 80 : parse_level("--step", o.step);
 
+  if (o.out_dir == "-") usage_error("OUTDIR: the frames are files; give a folder, not '-'");
+
   int digits = std::max<int>(3, static_cast<int>(std::to_string(frames).size()));
-  auto frame_path = [&](int k) {
+  std::vector<std::string> names;
+  for (int k = 1; k <= frames; ++k) {
     std::string number = std::to_string(k);
-    return fs::path(o.out_dir) / ("frame_" + std::string(digits - number.size(), '0') + number +
-                                  ".png");
-  };
-  for (int k = 1; k <= frames; ++k) refuse_overwriting_inputs(frame_path(k), {o.in});
+    names.push_back("frame_" + std::string(digits - number.size(), '0') + number + ".png");
+    check_output((fs::path(o.out_dir) / names.back()).string(), {o.in});
+  }
 
   Image source = read_png(o.in);
-  std::error_code error;
-  fs::create_directories(o.out_dir, error);
-  if (error || !fs::is_directory(o.out_dir)) {
-    operation_error("cannot make the folder '" + o.out_dir + "': " +
-                    (error ? error.message() : "a file of that name is in the way"));
-  }
+  // All frames or none: they are written into a staging folder and moved
+  // into place together once the last is written.
+  StagedFolder folder(o.out_dir, names);
   // The frame starts as a copy of the picture, so the plain FeedIn, which
   // leaves the destination's reserved byte alone, keeps the picture's alpha.
   Image frame = source;
@@ -124,8 +125,10 @@ void run_fade(const FadeOptions& o) {
       (o.mmx ? FeedInMMX : FeedInNormal)(frame.pixels.data(), source.pixels.data(), count, level,
                                           color);
     }
-    write_png(frame_path(k), frame, source.alpha && !o.mmx);
+    write_png(folder.path(k - 1), frame, source.alpha && !o.mmx,
+              (fs::path(o.out_dir) / names[k - 1]).string());
   }
+  folder.commit();
 }
 
 }  // namespace
@@ -177,7 +180,8 @@ void add_fade_command(CLI::App& app) {
       "fade", "Write the frames of a fade between the picture and a colour");
   sub->add_option("IN", o->in, "the picture (PNG)")->required()->type_name("FILE");
   sub->add_option("OUTDIR", o->out_dir,
-                  "folder for the frames frame_001.png, frame_002.png, ... (made if missing)")
+                  "folder for the frames frame_001.png, frame_002.png, ... (made if missing); all are "
+                  "written or none")
       ->required()->type_name("FOLDER");
   sub->add_option("--color", o->color, "the colour faded to")->required()->type_name("RRGGBB");
   sub->add_option("--frames", o->frames, "number of frames, 1 to 1000")

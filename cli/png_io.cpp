@@ -1,9 +1,8 @@
 #include "cli/png_io.h"
 
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -11,17 +10,10 @@
 #include <string>
 
 #include "cli/errors.h"
+#include "cli/files.h"
 
 namespace kvrn::cli {
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string quoted(const fs::path& path) {
-  std::string text(1, '\'');
-  text.append(path.string()).push_back('\'');
-  return text;
-}
 
 // libpng reports errors through a callback that must not return. It jumps
 // back to the setjmp in one of the small stage functions below, which hold no
@@ -41,47 +33,100 @@ void on_png_error(png_structp png, png_const_charp message) {
 }
 void on_png_warning(png_structp, png_const_charp) {}  // warnings change nothing we write
 
-struct File {
-  std::FILE* handle = nullptr;
-  ~File() {
-    if (handle) std::fclose(handle);
-  }
-};
-
 struct ReadStruct {
   png_structp png = nullptr;
   png_infop info = nullptr;
   ~ReadStruct() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
 };
 
-bool read_header(png_structp png, png_infop info, std::FILE* file, PngErrors* errors) {
+// The file's bytes for libpng: first those read ahead (the signature and the
+// start of the header), then the rest of the file.
+struct Source {
+  std::FILE* file;
+  const png_byte* ahead;
+  size_t ahead_left;
+  int read_error;  // errno of a failed read
+};
+
+void read_source(png_structp png, png_bytep data, size_t length) {
+  auto* source = static_cast<Source*>(png_get_io_ptr(png));
+  size_t taken = std::min(length, source->ahead_left);
+  std::memcpy(data, source->ahead, taken);
+  source->ahead += taken;
+  source->ahead_left -= taken;
+  if (taken < length && std::fread(data + taken, 1, length - taken, source->file) != length - taken) {
+    if (std::ferror(source->file)) {
+      source->read_error = errno;
+      png_error(png, "read error");
+    }
+    png_error(png, "the file ends early");
+  }
+}
+
+bool read_header(png_structp png, png_infop info, Source* source, PngErrors* errors) {
   if (setjmp(errors->jump)) return false;
-  png_init_io(png, file);
-  png_set_sig_bytes(png, 8);
-  // The size limit is ours (kMaxSide), checked with a message of our own.
-  png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-  png_set_chunk_malloc_max(png, 8u << 20);
+  png_set_read_fn(png, source, read_source);
+  // Only the pixels are used: every chunk that does not shape them (text,
+  // colour profiles, unknown chunks) is read past, never stored or
+  // decompressed; libpng still handles IHDR, PLTE, tRNS, IDAT and IEND.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  // Limits as a second line behind the skipping: the size, how many
+  // ancillary chunks are kept, how large one may be. Problems libpng calls
+  // benign (a chunk over its limit, data after the image) are errors here,
+  // not warnings that let the work go on.
+  png_set_user_limits(png, kMaxSide, kMaxSide);
+  png_set_chunk_cache_max(png, 64);
+  png_set_chunk_malloc_max(png, 1u << 20);
+  png_set_benign_errors(png, 0);
   png_read_info(png, info);
   return true;
 }
 
 // Sets the transforms to 8-bit blue, green, red, alpha-or-0xFF, the byte
-// order of PXDATA, and reads every row into `rows`.
-bool read_rows(png_structp png, png_infop info, png_bytepp rows, PngErrors* errors) {
+// order of PXDATA, and reads the file's rows, in its order, into `rows`
+// (an interlaced file's passes one after another, each row as short as its
+// pass has it).
+bool read_rows(png_structp png, png_infop info, png_bytepp rows, png_uint_32 count,
+               PngErrors* errors) {
   if (setjmp(errors->jump)) return false;
   png_set_expand(png);
   png_set_scale_16(png);
   png_set_gray_to_rgb(png);
   png_set_bgr(png);
   png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-  png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != png_get_image_width(png, info) * 4) {
     png_error(png, "unexpected pixel layout");
   }
-  png_read_image(png, rows);
+  png_read_rows(png, rows, nullptr, count);
   png_read_end(png, nullptr);
   return true;
+}
+
+// Adam7's seven passes, each a small picture of its own, as `each` sees
+// them: the pass, its width and its height, passes without pixels left out.
+template <typename Each>
+void for_each_pass(png_uint_32 width, png_uint_32 height, Each each) {
+  for (int pass = 0; pass < 7; ++pass) {
+    png_uint_32 columns = PNG_PASS_COLS(width, pass), rows = PNG_PASS_ROWS(height, pass);
+    if (columns != 0 && rows != 0) each(pass, columns, rows);
+  }
+}
+
+// The picture an interlaced file's passes make, laid one after another in
+// `passes`.
+Image spread_passes(const Image::Pixels& passes, png_uint_32 width, png_uint_32 height) {
+  Image image(static_cast<int>(width), static_cast<int>(height), Image::uninitialised);
+  const PXDATA* next = passes.data();
+  for_each_pass(width, height, [&](int pass, png_uint_32 columns, png_uint_32 rows) {
+    for (png_uint_32 row = 0; row < rows; ++row) {
+      int y = static_cast<int>(PNG_ROW_FROM_PASS_ROW(row, pass));
+      for (png_uint_32 column = 0; column < columns; ++column) {
+        image.at(static_cast<int>(PNG_COL_FROM_PASS_COL(column, pass)), y) = *next++;
+      }
+    }
+  });
+  return image;
 }
 
 struct WriteStruct {
@@ -105,114 +150,84 @@ bool write_rows(png_structp png, png_infop info, std::FILE* file, png_uint_32 wi
   return true;
 }
 
-// A temporary file beside the output, removed unless committed by rename.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(const fs::path& target) : target_(target) {
-    fs::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-    std::string name = folder.string();
-    name += "/.";
-    name += target.filename().string();
-    name += ".XXXXXX";
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) fail(std::strerror(errno));
-    path_ = name;
-    // mkstemp makes the file private; give it the mode a new file would get.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    file_.handle = ::fdopen(fd, "wb");
-    if (!file_.handle) {
-      ::close(fd);
-      fail(std::strerror(errno));
-    }
-  }
-  ~TemporaryFile() {
-    if (file_.handle) {
-      std::fclose(file_.handle);
-      file_.handle = nullptr;
-    }
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  std::FILE* handle() const { return file_.handle; }
-
-  void commit() {
-    std::FILE* handle = file_.handle;
-    file_.handle = nullptr;
-    bool flushed = std::fflush(handle) == 0 && ::fsync(::fileno(handle)) == 0;
-    int error = errno;
-    if (std::fclose(handle) != 0 && flushed) {
-      flushed = false;
-      error = errno;
-    }
-    if (!flushed) fail(std::strerror(error));
-    if (std::rename(path_.c_str(), target_.c_str()) != 0) fail(std::strerror(errno));
-    path_.clear();
-  }
-
-  [[noreturn]] void fail(const std::string& reason) const {
-    operation_error("cannot write " + quoted(target_) + ": " + reason);
-  }
-
- private:
-  fs::path target_;
-  std::string path_;
-  File file_;
-};
-
 }  // namespace
 
-Image read_png(const fs::path& path) {
-  File file{std::fopen(path.c_str(), "rb")};
-  if (!file.handle) operation_error("cannot read " + quoted(path) + ": " + std::strerror(errno));
-  struct stat status {};
-  if (::fstat(::fileno(file.handle), &status) == 0 && S_ISDIR(status.st_mode)) {
-    operation_error("cannot read " + quoted(path) + ": it is a folder");
+Image read_png(const std::string& name) {
+  InputFile file(name);
+  std::string shown = input_name(name);
+  auto unreadable = [&](int error) {
+    operation_error("cannot read " + shown + ": " + std::strerror(error));
+  };
+  // The signature and the header's chunk length, type, width and height.
+  png_byte ahead[24];
+  size_t got = std::fread(ahead, 1, sizeof ahead, file.get());
+  if (got < 8 || png_sig_cmp(ahead, 0, 8) != 0) {
+    if (std::ferror(file.get())) unreadable(errno);
+    operation_error(shown + " is not a PNG file");
   }
-  png_byte signature[8];
-  size_t got = std::fread(signature, 1, sizeof signature, file.handle);
-  if (got != sizeof signature || png_sig_cmp(signature, 0, sizeof signature) != 0) {
-    if (std::ferror(file.handle)) {
-      operation_error("cannot read " + quoted(path) + ": " + std::strerror(errno));
+  if (got == sizeof ahead && std::memcmp(ahead + 12, "IHDR", 4) == 0) {
+    png_uint_32 width = png_get_uint_32(ahead + 16), height = png_get_uint_32(ahead + 20);
+    if (width > kMaxSide || height > kMaxSide) {
+      operation_error(shown + " is " + std::to_string(width) + "x" + std::to_string(height) +
+                      " pixels, larger than the limit of " + std::to_string(kMaxSide) + "x" +
+                      std::to_string(kMaxSide));
     }
-    operation_error(quoted(path) + " is not a PNG file");
   }
 
   PngErrors errors{};
+  Source source{file.get(), ahead + 8, got - 8, 0};
   ReadStruct reader;
   reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &errors, on_png_error, on_png_warning);
   if (reader.png) reader.info = png_create_info_struct(reader.png);
-  if (!reader.info) operation_error("cannot read " + quoted(path) + ": out of memory");
+  if (!reader.info) operation_error("cannot read " + shown + ": out of memory");
+  png_set_sig_bytes(reader.png, 8);
   auto corrupt = [&] {
-    operation_error(quoted(path) + " is a damaged or truncated PNG file (" + errors.message + ")");
+    if (source.read_error != 0) unreadable(source.read_error);
+    operation_error(shown + " is a damaged or truncated PNG file (" + errors.message + ")");
   };
-  if (!read_header(reader.png, reader.info, file.handle, &errors)) corrupt();
+  if (!read_header(reader.png, reader.info, &source, &errors)) corrupt();
 
   png_uint_32 width = png_get_image_width(reader.png, reader.info);
   png_uint_32 height = png_get_image_height(reader.png, reader.info);
-  if (width > kMaxSide || height > kMaxSide) {
-    operation_error(quoted(path) + " is " + std::to_string(width) + "x" + std::to_string(height) +
-                    " pixels, larger than the limit of " + std::to_string(kMaxSide) + "x" +
-                    std::to_string(kMaxSide));
+  bool alpha = (png_get_color_type(reader.png, reader.info) & PNG_COLOR_MASK_ALPHA) != 0 ||
+               png_get_valid(reader.png, reader.info, PNG_INFO_tRNS) != 0;
+  // Memory is taken but not touched: the system commits its pages only as
+  // decoded rows are written into them, so a file whose data runs out early
+  // costs only what it did decode. The rows of a plain file go straight into
+  // the picture, whose memory rows run bottom-up. An interlaced file's
+  // passes fill the picture's rows sparsely, which would commit them long
+  // before the data does; they are decoded one after another into rows of
+  // their own instead and spread once all have come.
+  bool interlaced = png_get_interlace_type(reader.png, reader.info) != PNG_INTERLACE_NONE;
+  Image image;
+  Image::Pixels passes;
+  std::vector<png_bytep> rows;
+  if (interlaced) {
+    passes = Image::Pixels(static_cast<size_t>(width) * height);
+    PXDATA* next = passes.data();
+    for_each_pass(width, height, [&](int, png_uint_32 columns, png_uint_32 pass_rows) {
+      for (png_uint_32 row = 0; row < pass_rows; ++row, next += columns) {
+        rows.push_back(reinterpret_cast<png_bytep>(next));
+      }
+    });
+  } else {
+    image = Image(static_cast<int>(width), static_cast<int>(height), Image::uninitialised);
+    for (png_uint_32 y = 0; y < height; ++y) {
+      rows.push_back(reinterpret_cast<png_bytep>(&image.at(0, static_cast<int>(y))));
+    }
   }
-  Image image(static_cast<int>(width), static_cast<int>(height));
-  image.alpha = (png_get_color_type(reader.png, reader.info) & PNG_COLOR_MASK_ALPHA) != 0 ||
-                png_get_valid(reader.png, reader.info, PNG_INFO_tRNS) != 0;
-  // The file's rows run top-down, the image's memory rows bottom-up.
-  std::vector<png_bytep> rows(height);
-  for (png_uint_32 y = 0; y < height; ++y) {
-    rows[y] = reinterpret_cast<png_bytep>(&image.at(0, static_cast<int>(y)));
+  if (!read_rows(reader.png, reader.info, rows.data(), static_cast<png_uint_32>(rows.size()),
+                 &errors)) {
+    corrupt();
   }
-  if (!read_rows(reader.png, reader.info, rows.data(), &errors)) corrupt();
+  if (interlaced) image = spread_passes(passes, width, height);
+  image.alpha = alpha;
   return image;
 }
 
-void write_png(const fs::path& path, const Image& image, bool with_alpha) {
-  TemporaryFile file(path);
+void write_png(const std::string& name, const Image& image, bool with_alpha,
+               const std::string& shown) {
+  OutputFile file(name, shown);
   PngErrors errors{};
   WriteStruct writer;
   writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, on_png_error, on_png_warning);
@@ -222,24 +237,12 @@ void write_png(const fs::path& path, const Image& image, bool with_alpha) {
   for (int y = 0; y < image.height; ++y) {
     rows[y] = const_cast<png_bytep>(reinterpret_cast<const png_byte*>(&image.at(0, y)));
   }
-  if (!write_rows(writer.png, writer.info, file.handle(), image.width, image.height, with_alpha,
+  if (!write_rows(writer.png, writer.info, file.get(), image.width, image.height, with_alpha,
                   rows.data(), &errors)) {
-    bool system = std::ferror(file.handle()) && errors.system_error != 0;
+    bool system = std::ferror(file.get()) && errors.system_error != 0;
     file.fail(system ? std::strerror(errors.system_error) : errors.message);
   }
   file.commit();
-}
-
-void refuse_overwriting_inputs(const fs::path& output, const std::vector<fs::path>& inputs) {
-  struct stat out {};
-  if (::stat(output.c_str(), &out) != 0) return;  // a file that does not exist is no input
-  for (const fs::path& input : inputs) {
-    struct stat in {};
-    if (::stat(input.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
-      usage_error("the output " + quoted(output) + " is the input " + quoted(input) +
-                  "; choose another output file");
-    }
-  }
 }
 
 }  // namespace kvrn::cli

@@ -1,9 +1,9 @@
-// Reading and writing PNG files. Every failure is a Failure with a one-line
-// message naming the file; nothing is ever left half-written.
+// Reading and writing PNG files ('-' is standard input or output; see
+// cli/files.h for where outputs go). Every failure is a Failure with a
+// one-line message naming the file; no file is ever left half-written.
 #pragma once
 
-#include <filesystem>
-#include <vector>
+#include <string>
 
 #include "cli/image.h"
 
@@ -16,18 +16,15 @@ constexpr int kMaxSide = 8192;
 
 // Reads any PNG (palette, grey, 16-bit and interlaced files included) as
 // 8-bit pixels; `alpha` is set when the file has an alpha channel or a
-// transparent colour.
-Image read_png(const std::filesystem::path& path);
+// transparent colour. Memory stays bounded whatever the file holds: chunks
+// other than the picture's are skipped undecoded, and the picture's memory is
+// committed only as its rows are decoded.
+Image read_png(const std::string& name);
 
 // Writes `image` as 8-bit RGB, or RGBA when `with_alpha`, taking alpha from the
-// reserved bytes. The file is written under a temporary name in the same
-// folder and renamed into place when complete, so an existing file is
-// replaced whole or not at all.
-void write_png(const std::filesystem::path& path, const Image& image, bool with_alpha);
-
-// Refuses (usage error) an output that is one of the inputs: the same file,
-// however it is named.
-void refuse_overwriting_inputs(const std::filesystem::path& output,
-                               const std::vector<std::filesystem::path>& inputs);
+// reserved bytes; a replaced file is replaced whole or not at all. `shown`
+// names the file in messages, if not `name`.
+void write_png(const std::string& name, const Image& image, bool with_alpha,
+               const std::string& shown = {});
 
 }  // namespace kvrn::cli

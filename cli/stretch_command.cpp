@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "cli/errors.h"
+#include "cli/files.h"
 #include "cli/png_io.h"
 #include "cli/surfaces.h"
 #include "cli/values.h"
@@ -22,7 +23,7 @@ void run_stretch(const StretchOptions& o) {
   if (o.variant != "1" && o.variant != "2") {
     usage_error("--variant: '" + o.variant + "' is not a variant; give 1 or 2");
   }
-  refuse_overwriting_inputs(o.out, {o.in});
+  check_output(o.out, {o.in});
   Section source(read_png(o.in));  // the picture itself is not kept beside its surface
   Section dest(size.width, size.height);
   auto stretch = o.variant == "1" ? OrgStretchBlt : OrgStretchBlt2;

@@ -5,8 +5,10 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -21,22 +23,65 @@ std::string slurp(const std::filesystem::path& path) {
   return text.str();
 }
 
+// The captured standard output and error, removed once read.
+const char* const kOut = ".tool-stdout";
+const char* const kErr = ".tool-stderr";
+
+double now() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// In the child: standard streams to /dev/null and the capture files.
+void redirect(const std::filesystem::path& folder) {
+  int in_fd = open("/dev/null", O_RDONLY);
+  int out_fd = open((folder / kOut).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  int err_fd = open((folder / kErr).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (in_fd < 0 || out_fd < 0 || err_fd < 0 || chdir(folder.c_str()) != 0) _exit(127);
+  dup2(in_fd, 0);
+  dup2(out_fd, 1);
+  dup2(err_fd, 2);
+  // The tool gets the stop signals as a user's shell would give them.
+  for (int stop : {SIGINT, SIGTERM, SIGHUP}) signal(stop, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+ToolRun wait_for(pid_t child, const std::filesystem::path& folder, double start) {
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  ToolRun run;
+  run.seconds = now() - start;
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  run.peak_kib = usage.ru_maxrss;
+  run.out = slurp(folder / kOut);
+  run.err = slurp(folder / kErr);
+  std::filesystem::remove(folder / kOut);
+  std::filesystem::remove(folder / kErr);
+  return run;
+}
+
 }  // namespace
 
-ToolRun run_tool(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
-                 long file_size_limit) {
-  std::filesystem::path out = folder / ".tool-stdout", err = folder / ".tool-stderr";
-  pid_t child = fork();
-  if (child == 0) {
-    int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out_fd < 0 || err_fd < 0 || chdir(folder.c_str()) != 0) _exit(127);
-    dup2(out_fd, 1);
-    dup2(err_fd, 2);
-    if (file_size_limit > 0) {
+ToolProcess::ToolProcess(const std::vector<std::string>& arguments,
+                         const std::filesystem::path& folder, const ToolLimits& limits)
+    : folder_(folder), start_(now()) {
+  pid_ = fork();
+  if (pid_ == 0) {
+    redirect(folder);
+    if (limits.file_size > 0) {
       signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
-      rlimit limit{static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
+      rlimit limit{static_cast<rlim_t>(limits.file_size), static_cast<rlim_t>(limits.file_size)};
       setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (limits.address_space > 0) {
+      rlimit limit{static_cast<rlim_t>(limits.address_space),
+                   static_cast<rlim_t>(limits.address_space)};
+      setrlimit(RLIMIT_AS, &limit);
     }
     std::vector<char*> argv{const_cast<char*>(KVRN_TOOL)};
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -44,15 +89,20 @@ ToolRun run_tool(const std::vector<std::string>& arguments, const std::filesyste
     execv(KVRN_TOOL, argv.data());
     _exit(127);
   }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ToolRun run;
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = slurp(out);
-  run.err = slurp(err);
-  std::filesystem::remove(out);
-  std::filesystem::remove(err);
-  return run;
+}
+
+ToolRun ToolProcess::finish() { return wait_for(pid_, folder_, start_); }
+
+ToolRun run_shell(const std::string& command, const std::filesystem::path& folder) {
+  double start = now();
+  pid_t child = fork();
+  if (child == 0) {
+    redirect(folder);
+    setenv("KVRN", KVRN_TOOL, 1);
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return wait_for(child, folder, start);
 }
 
 void write_png(const std::filesystem::path& path, const Png& png) {

@@ -2,6 +2,8 @@
 // own simplified interface, independent of the tool's reader and writer.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -10,13 +12,39 @@
 namespace kvrn::test {
 
 struct ToolRun {
-  int exit_code = -1;  // -1 when the tool did not exit normally (a crash)
+  int exit_code = -1;  // -1 when the tool did not exit normally
+  int signal = 0;      // the signal that ended it, if one did
   std::string out, err;
+  long peak_kib = 0;   // peak resident size
+  double seconds = 0;  // wall time
 };
-// Runs the tool with `arguments` in `folder`; a `file_size_limit` above 0
-// makes every write past that many bytes of a file fail, as on a full disk.
-ToolRun run_tool(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
-                 long file_size_limit = 0);
+
+struct ToolLimits {
+  long file_size = 0;     // above 0: every write past this many bytes of a file fails (EFBIG)
+  long address_space = 0; // above 0: the tool's virtual memory, a guard for the machine
+};
+
+// The tool started in `folder` with `arguments`, standard input from
+// /dev/null and standard output and error captured; finish() waits for it.
+class ToolProcess {
+ public:
+  ToolProcess(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
+              const ToolLimits& limits = {});
+  ToolRun finish();
+  pid_t pid() const { return pid_; }
+
+ private:
+  std::filesystem::path folder_;
+  pid_t pid_ = -1;
+  double start_ = 0;
+};
+
+inline ToolRun run_tool(const std::vector<std::string>& arguments,
+                        const std::filesystem::path& folder, const ToolLimits& limits = {}) {
+  return ToolProcess(arguments, folder, limits).finish();
+}
+// Runs a /bin/sh command line in `folder`, with the tool's path in $KVRN.
+ToolRun run_shell(const std::string& command, const std::filesystem::path& folder);
 
 // An 8-bit RGBA picture, rows top-down as in the file.
 struct Png {

@@ -9,7 +9,9 @@ namespace {
 TEST_F(Cli, HelpAndVersion) {
   ToolRun version = tool({"--version"});
   EXPECT_EQ(version.exit_code, 0);
-  EXPECT_NE(version.out.find("353"), std::string::npos) << version.out;
+  EXPECT_EQ(version.out.find("kvrn "), 0u) << version.out;
+  EXPECT_NE(version.out.find("\nKVRNimage library version 353\n"), std::string::npos)
+      << version.out;
 
   struct Help {
     const char* command;
@@ -35,6 +37,7 @@ TEST_F(Cli, HelpAndVersion) {
   ToolRun top = tool({"--help"});
   EXPECT_EQ(top.exit_code, 0);
   for (const Help& help : helps) EXPECT_NE(top.out.find(help.command), std::string::npos);
+  EXPECT_NE(top.out.find("Examples:\n  kvrn fill "), std::string::npos) << top.out;
 }
 
 // Bad input: the message, the status, and nothing written (no output, no
@@ -93,7 +96,22 @@ TEST_F(Cli, BadInputGivesOneLineAndStatusAndWritesNothing) {
        "--rect: '3,0,2,1' does not lie inside the 4x3 picture"},
       {{"fill", "in.png", "out.png", "--color", "000000"}, 2, "--level is required"},
       {{"fill", "in.png", "out.png", "--level", "5", "--color", "000000", "--bogus"}, 2,
-       "--bogus"},
+       "unknown option '--bogus' for 'fill' (see"},
+      {{"fill", "in.png", "out.png", "--levle", "5", "--color", "000000"}, 2,
+       "unknown option '--levle' for 'fill'; did you mean '--level'?"},
+      {{"blur", "in.png", "out.png", "--self=0.5", "--d"}, 2,
+       "unknown option '--d' for 'blur'; did you mean '--dc'?"},
+      {{"fil", "in.png", "out.png", "--level", "5", "--color", "000000"}, 2,
+       "unknown command 'fil'; did you mean 'fill'?"},
+      {{"--verison"}, 2, "unknown option '--verison'; did you mean '--version'?"},
+      {{"sharpen", "in.png", "out.png"}, 2, "unknown command 'sharpen' (see"},
+      {{"fill", "in.png", "out.jpg", "--level", "5", "--color", "000000"}, 2,
+       "cannot write 'out.jpg': only PNG is written"},
+      {{"stretch", "in.png", "out.PnG.tiff", "--size", "8x8"}, 2, "only PNG is written"},
+      {{"mask", "-", "-", "out.png", "--level", "5", "--marked", "FF0000"}, 2,
+       "standard input ('-') can be only one of the inputs"},
+      {{"fade", "in.png", "-", "--color", "000000", "--frames", "2"}, 2,
+       "give a folder, not '-'"},
       {{"stretch", "in.png", "out.png", "--size", "10by10"}, 2, "--size: '10by10' is not a size"},
       {{"stretch", "in.png", "out.png", "--size", "0x10"}, 2, "--size: '0x10' is not a size"},
       {{"stretch", "in.png", "out.png", "--size", "9000x10"}, 2, "--size: '9000x10' is not a size"},
@@ -172,7 +190,7 @@ TEST_F(Cli, ExistingOutputSurvivesAFailure) {
   ToolRun unreadable = tool({"blur", "text.png", "out.png", "--self", "0.5"});
   EXPECT_EQ(unreadable.exit_code, 1);
   // 64 x 64 random pixels take far more than 2000 bytes.
-  ToolRun disk_full = run_tool({"blur", "in.png", "out.png", "--self", "0.5"}, dir_, 2000);
+  ToolRun disk_full = run_tool({"blur", "in.png", "out.png", "--self", "0.5"}, dir_, {2000});
   EXPECT_EQ(disk_full.exit_code, 1);
   EXPECT_NE(disk_full.err.find("kvrn: error: cannot write 'out.png': File too large"),
             std::string::npos)
