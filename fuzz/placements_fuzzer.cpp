@@ -1,10 +1,11 @@
 // The 21 background placements over random rectangles, image sizes,
-// placement areas and scroll-bar sizes, degenerate and extreme values among
-// them. Besides what the sanitizers catch, each call must release every
+// placement areas, window positions (children of a window among them, so
+// that their origins add up past the ends of int) and scroll-bar sizes,
+// degenerate and extreme values among them. Besides what the sanitizers catch, each call must release every
 // object it made, make at most one fill, leave its image and the rectangles
 // it only reads unchanged, never write the source, and make no more transfers
-// than there are grid cells over the area it covers (with one cell of slack
-// on each side). With inputs inside the placements' preconditions every
+// than there are grid cells over the part of the destination they can show
+// in (with one cell of slack on each side). With inputs inside the placements' preconditions every
 // source block must lie within the image, and a tiled window placement must
 // cover the whole destination rectangle.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -13,6 +14,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -147,11 +149,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     source_before.push_back(source.pixels()[i].value);
   }
 
-  // Placement area and painting window: popups whose client area is their size.
+  // Placement area and painting window: popups whose client area is their
+  // size, or children of a third window; anywhere on the screen.
   const int area_w = draw_value(data, extreme, 1, 400), area_h = draw_value(data, extreme, 1, 400);
   const int paint_w = draw_value(data, extreme, 1, 400), paint_h = draw_value(data, extreme, 1, 400);
-  kvrn::test::Window paint_window(0, 0, paint_w, paint_h);
-  kvrn::test::Window area_window(0, 0, area_w, area_h);
+  const int parent_x = draw_value(data, extreme, -500, 500);
+  const int parent_y = draw_value(data, extreme, -500, 500);
+  kvrn::test::Window parent(parent_x, parent_y, draw_value(data, extreme, 1, 400),
+                            draw_value(data, extreme, 1, 400));
+  auto place = [&](int width, int height) {
+    const int x = draw_value(data, extreme, -500, 500), y = draw_value(data, extreme, -500, 500);
+    return std::make_unique<kvrn::test::Window>(x, y, width, height,
+                                                data.ConsumeBool() ? parent.get() : nullptr);
+  };
+  const auto paint_window_made = place(paint_w, paint_h);
+  const auto area_window_made = place(area_w, area_h);
+  const kvrn::test::Window& paint_window = *paint_window_made;
+  const kvrn::test::Window& area_window = *area_window_made;
   const bool with_area = data.ConsumeBool();
   const int64_t aw = with_area ? area_w : paint_w, ah = with_area ? area_h : paint_h;
 
@@ -182,7 +196,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
       text(canvas) + ", scroll bars " + std::to_string(vs) + ", " + std::to_string(hs) +
       ", destination " + std::to_string(dest.width()) + " x " + std::to_string(dest.height());
 
-  // The work bound: cells of the image over the area the placement covers.
+  // The work bound: cells of the image over the part of the destination they
+  // can show in, from its origin to the far edges of the destination
+  // rectangle (window placements) or of the canvas, with slack for a cut cell
+  // and one cell more on each side, however far the grid's anchor lies.
   double bound = 1;
   const int64_t w = image_before.width, h = image_before.height;
   if (w > 0 && h > 0 && (placement.kind == Kind::WindowTiled || placement.kind == Kind::CanvasTiled)) {
@@ -193,19 +210,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
       columns_span = magnitude(int64_t{dest_rect.right} - dest_rect.left) +
                      magnitude(dest_rect.left) + magnitude(dest_rect.right);
       if (placement.centred_tiles) {
-        // Its written rule starts the grid at the centred copy when that lies
-        // before the origin, and transfers the cells from there on.
+        // The centred grid's cells are the area's size when the image is larger.
         if (h > ah) th = ah;
         if (w > aw) tw = aw;
-        const int64_t y0 = h > ah ? -int64_t{view.top} : (ah - h) / 2 - view.top;
-        const int64_t x0 = w > aw ? -int64_t{view.left} : (aw - w) / 2 - view.left;
-        rows_span += magnitude(y0);
-        columns_span += magnitude(x0);
       }
     } else {
       const RECT& c = canvas_before;
-      rows_span = magnitude(c.bottom) + magnitude(c.top) + magnitude(c.left) + hs + h;
-      columns_span = magnitude(c.right) + magnitude(c.left) + vs + w;
+      rows_span = magnitude(c.bottom);
+      columns_span = magnitude(c.right);
     }
     if (th > 0 && tw > 0) bound = double(cells_over(rows_span, th)) * double(cells_over(columns_span, tw));
   }

@@ -31,13 +31,11 @@ build_and_test() {
   # the tests and in the same virtual display: started by the first test
   # program instead, they would inherit its output pipe, and CTest would wait
   # for them half a minute. They stop after the tests.
-  # A test program that hangs fails after 4 minutes and runs once more: the
-  # many-threads test has been seen, once, to stop making progress under Wine
-  # while the same program passed on every rerun.
+  # A test program that hangs fails after 4 minutes.
   env WINEPREFIX="$prefix" "${new[@]}" xvfb-run -a sh -c '
     wineserver -p && wineboot --init || exit 1
     ctest --test-dir "$1" --output-on-failure --parallel "$(nproc)" \
-      --timeout 240 --repeat after-timeout:2
+      --timeout 240
     status=$?
     wineserver -k
     exit $status' sh "$build"

@@ -66,7 +66,8 @@ void paint_tiled(HDC destDC, HDC srcDC, RECT& canvasRect, const BGIMAGE& image, 
   const Extent size = image_size(image);
   if (is_empty(size)) return;
   const Grid grid = cells(canvas, size);
-  draw_grid(destDC, srcDC, grid.rows, grid.columns);
+  // The canvas spans columns 0 to R and rows 0 to B.
+  draw_grid(destDC, srcDC, grid.rows, grid.columns, {canvas.right, canvas.bottom});
 }
 
 // Rows from the top edge down to the canvas's bottom.

@@ -1,5 +1,7 @@
 #include "KVRNimage/background/tiling.h"
 
+#include <algorithm>
+
 namespace kvrn::background {
 namespace {
 
@@ -8,6 +10,14 @@ void for_each_cell(const Axis& axis, Visit visit) {
   if (axis.lead) visit(*axis.lead);
   for (int64_t index = 0; index < axis.count; ++index) visit(axis.regular(index));
 }
+
+// Quotients rounded down and up, for a positive divisor.
+int64_t floor_div(int64_t value, int64_t divisor) {
+  return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
+}
+int64_t ceil_div(int64_t value, int64_t divisor) { return -floor_div(-value, divisor); }
+
+int64_t clamp_count(int64_t value, int64_t count) { return value < 0 ? 0 : std::min(value, count); }
 
 }  // namespace
 
@@ -44,7 +54,32 @@ Axis by_phase(int64_t offset, int64_t size, int64_t end, FirstCell first_cell) {
   return axis;
 }
 
-void draw_grid(HDC destDC, HDC srcDC, const Axis& rows, const Axis& columns) {
+Axis shown_cells(const Axis& axis, int64_t far_edge) {
+  const int64_t first = axis.first, length = axis.length, count = axis.count;
+  // Cells are indexed 0 to count - 1 in the loop's order. `before_end` counts
+  // the leading cells on the side the loop starts from that cannot show;
+  // `shown_end` is one past the last index that can show.
+  int64_t before_end, shown_end;
+  if (axis.backward) {
+    // Positions fall: first the cells at or past the far edge, last those
+    // ending at or before the origin.
+    before_end = clamp_count(floor_div(first - far_edge, length) + 1, count);
+    shown_end = clamp_count(ceil_div(first + length, length), count);
+  } else {
+    before_end = clamp_count(floor_div(-first, length), count);
+    shown_end = clamp_count(ceil_div(far_edge - first, length), count);
+  }
+  const int64_t begin = std::max<int64_t>(before_end - 1, 0);
+  const int64_t end = std::min(shown_end + 1, count);
+  Axis shown = axis;
+  shown.first = axis.regular(begin).position;
+  shown.count = std::max<int64_t>(end - begin, 0);
+  return shown;
+}
+
+void draw_grid(HDC destDC, HDC srcDC, const Axis& all_rows, const Axis& all_columns, Extent far) {
+  const Axis rows = shown_cells(all_rows, far.height);
+  const Axis columns = shown_cells(all_columns, far.width);
   if (rows.empty() || columns.empty() || !rows.fits() || !columns.fits()) return;
   for_each_cell(rows, [&](const Span& row) {
     for_each_cell(columns, [&](const Span& column) { transfer(destDC, srcDC, column, row); });

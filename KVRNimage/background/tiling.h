@@ -2,8 +2,15 @@
 // an anchored copy, and their transfer, rows outer, columns inner.
 //
 // The stepping loops of the placements ("while y > 0, subtract h") are
-// computed here in one division each, so a call costs one transfer per cell
-// drawn however far the view offset or the area reaches.
+// computed here in one division each. The cells a loop would make that cannot
+// show on a device context whose origin is unmoved are left out, again by
+// division: of those lying wholly before the destination's origin (ending at
+// or before 0) only the last is made, and of those lying wholly at or past
+// the destination's far edge only the first. The cell kept on each side is
+// the one the placements' own loops make at ordinary coordinates, so their
+// sequences stay as they are there, while a call costs at most two cells per
+// direction more than the destination shows, however far the view offset,
+// the area or the canvas reaches.
 #pragma once
 
 #include <cstdint>
@@ -54,8 +61,19 @@ enum class FirstCell { WhileBelowEnd, Always };
 // source 0, made while their position is below `end`.
 Axis by_phase(int64_t offset, int64_t size, int64_t end, FirstCell first_cell);
 
-// Transfers every cell of the grid, each row's columns in turn. When any cell
-// does not fit int, nothing is drawn; a grid without columns or rows costs nothing.
-void draw_grid(HDC destDC, HDC srcDC, const Axis& rows, const Axis& columns);
+// A far edge for directions whose loops end at the destination's edge by
+// themselves: far beyond any position, yet safe to compute with.
+inline constexpr int64_t kNoFarEdge = int64_t{1} << 40;
+
+// The cells of `axis` that can show between the origin and `far_edge`, with
+// the one next to them on each side (see above). The cut first cell of a
+// phased direction begins at 0 and is always kept.
+Axis shown_cells(const Axis& axis, int64_t far_edge);
+
+// Transfers the cells of the grid that can show in a destination reaching
+// from its origin to `far` (columns, rows), each row's columns in turn. When
+// any of those cells does not fit int, nothing is drawn; a grid without
+// columns or rows costs nothing.
+void draw_grid(HDC destDC, HDC srcDC, const Axis& rows, const Axis& columns, Extent far);
 
 }  // namespace kvrn::background

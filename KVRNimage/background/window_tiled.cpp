@@ -24,6 +24,12 @@ Axis far_axis(int64_t area, int64_t size, int64_t view, int64_t dest_near, int64
   return backward_past(start, dest_near, size);
 }
 
+// The window members' loops end at the destination rectangle's far edges by
+// themselves; only cells before the origin are left to trim.
+void draw_window_grid(HDC destDC, HDC srcDC, const Axis& rows, const Axis& columns) {
+  draw_grid(destDC, srcDC, rows, columns, {kNoFarEdge, kNoFarEdge});
+}
+
 }  // namespace
 }  // namespace kvrn::background
 
@@ -35,17 +41,18 @@ void PaintBGCTile(HWND paintWnd, HWND areaWnd, HDC destDC, HDC srcDC, RECT* view
   const Extent area = placement_area(paintWnd, areaWnd);
   if (is_empty(size) || is_empty(area)) return;
   const Extent dest = extent_of(*destRect);
-  draw_grid(destDC, srcDC, centred_axis(area.height, size.height, viewRect->top, dest.height),
-            centred_axis(area.width, size.width, viewRect->left, dest.width));
+  draw_window_grid(destDC, srcDC,
+                   centred_axis(area.height, size.height, viewRect->top, dest.height),
+                   centred_axis(area.width, size.width, viewRect->left, dest.width));
 }
 
 void PaintBGLTTile(HDC destDC, HDC srcDC, RECT* viewRect, RECT* destRect, BGIMAGE* image) {
   const Extent size = image_size(*image);
   if (is_empty(size)) return;
   const Extent dest = extent_of(*destRect);
-  draw_grid(destDC, srcDC,
-            by_phase(viewRect->top, size.height, dest.height, FirstCell::WhileBelowEnd),
-            by_phase(viewRect->left, size.width, dest.width, FirstCell::WhileBelowEnd));
+  draw_window_grid(destDC, srcDC,
+                   by_phase(viewRect->top, size.height, dest.height, FirstCell::WhileBelowEnd),
+                   by_phase(viewRect->left, size.width, dest.width, FirstCell::WhileBelowEnd));
 }
 
 void PaintBGLBTile(HWND paintWnd, HWND areaWnd, HDC destDC, HDC srcDC, RECT* viewRect,
@@ -54,9 +61,9 @@ void PaintBGLBTile(HWND paintWnd, HWND areaWnd, HDC destDC, HDC srcDC, RECT* vie
   const Extent area = placement_area(paintWnd, areaWnd);
   if (is_empty(size) || is_empty(area)) return;
   const Edges dest = widen(*destRect);
-  draw_grid(destDC, srcDC, far_axis(area.height, size.height, viewRect->top, dest.top, dest.bottom),
-            by_phase(viewRect->left, size.width, dest.right - dest.left,
-                     FirstCell::WhileBelowEnd));
+  draw_window_grid(
+      destDC, srcDC, far_axis(area.height, size.height, viewRect->top, dest.top, dest.bottom),
+      by_phase(viewRect->left, size.width, dest.right - dest.left, FirstCell::WhileBelowEnd));
 }
 
 void PaintBGRTTile(HWND paintWnd, HWND areaWnd, HDC destDC, HDC srcDC, RECT* viewRect,
@@ -67,8 +74,9 @@ void PaintBGRTTile(HWND paintWnd, HWND areaWnd, HDC destDC, HDC srcDC, RECT* vie
   const Edges dest = widen(*destRect);
   // Rows are made until one begins below the bottom edge: a row whose top
   // lies on destRect.bottom is still made.
-  draw_grid(destDC, srcDC, by_phase(viewRect->top, size.height, dest.bottom + 1, FirstCell::Always),
-            far_axis(area.width, size.width, viewRect->left, dest.left, dest.right));
+  draw_window_grid(destDC, srcDC,
+                   by_phase(viewRect->top, size.height, dest.bottom + 1, FirstCell::Always),
+                   far_axis(area.width, size.width, viewRect->left, dest.left, dest.right));
 }
 
 void PaintBGRBTile(HWND paintWnd, HWND areaWnd, HDC destDC, HDC srcDC, RECT* viewRect,
@@ -77,6 +85,7 @@ void PaintBGRBTile(HWND paintWnd, HWND areaWnd, HDC destDC, HDC srcDC, RECT* vie
   const Extent area = placement_area(paintWnd, areaWnd);
   if (is_empty(size) || is_empty(area)) return;
   const Edges dest = widen(*destRect);
-  draw_grid(destDC, srcDC, far_axis(area.height, size.height, viewRect->top, dest.top, dest.bottom),
-            far_axis(area.width, size.width, viewRect->left, dest.left, dest.right));
+  draw_window_grid(destDC, srcDC,
+                   far_axis(area.height, size.height, viewRect->top, dest.top, dest.bottom),
+                   far_axis(area.width, size.width, viewRect->left, dest.left, dest.right));
 }

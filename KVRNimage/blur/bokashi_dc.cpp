@@ -13,9 +13,15 @@
 void BokashiBitmap2(HDC dc, int width, int height, float selfWeight) {
   using namespace kvrn::blur;
   const auto bitmap = static_cast<HBITMAP>(GetCurrentObject(dc, OBJ_BITMAP));
-  const ScratchBlock scratch(width, 2);
+  ScratchBlock scratch(width, 2);
   if (!scratch.data()) return;
   const ScratchBlock window(width, 3);
+  // The scratch is released before the line window on every way out,
+  // whichever order the two blocks' destructors run in.
+  struct ScratchFirst {
+    ScratchBlock& scratch;
+    ~ScratchFirst() { scratch.release(); }
+  } scratch_first{scratch};
   if (!window.data()) return;
   const Weights weights = blur_weights(selfWeight);
   BITMAPINFO header = kvrn::bottom_up_32bit_header(width, height);

@@ -23,8 +23,13 @@ class ScratchBlock {
     if (handle_) data_ = static_cast<PXDATA*>(GlobalLock(handle_));
   }
   // Freed while still locked, which the platform allows.
-  ~ScratchBlock() {
+  ~ScratchBlock() { release(); }
+  // Frees the block now, for callers that must release blocks in an order of
+  // their own; the destructor then has nothing left to do.
+  void release() {
     if (handle_) GlobalFree(handle_);
+    handle_ = nullptr;
+    data_ = nullptr;
   }
   ScratchBlock(const ScratchBlock&) = delete;
   ScratchBlock& operator=(const ScratchBlock&) = delete;

@@ -200,19 +200,25 @@ struct CrossRenderer::RowState {
 };
 
 CrossRenderer::CrossRenderer(int srcWidth, int srcHeight, int destWidth, float scaleX, float scaleY)
+    : CrossRenderer(srcWidth, srcHeight, destWidth, scaleX, scaleY, {}) {}
+
+CrossRenderer::CrossRenderer(int srcWidth, int srcHeight, int destWidth, float scaleX, float scaleY,
+                             std::span<ColumnTable> tables)
     : src_width_(srcWidth),
       src_height_(srcHeight),
       dest_width_(destWidth),
       scale_x_(scaleX),
       scale_y_(scaleY),
       horizontal_(MakeAxisProfile(scaleX)),
-      vertical_(MakeAxisProfile(scaleY)) {
-  columns_.begin = columns_.end = -1;
+      vertical_(MakeAxisProfile(scaleY)),
+      tables_(tables.empty() ? std::span<ColumnTable>(&own_, 1) : tables) {
+  for (ColumnTable& table : tables_) table.begin = table.end = -1;
 }
 
 void CrossRenderer::prepare_columns(int begin) {
-  if (columns_.begin == begin) return;
-  ColumnTable& t = columns_;
+  columns_ = &tables_[tables_.size() == 1 ? 0 : static_cast<size_t>(begin / kColumnChunk)];
+  if (columns_->begin == begin) return;
+  ColumnTable& t = *columns_;
   t.begin = begin;
   t.end = std::min(dest_width_, begin + kColumnChunk);
   t.fast_begin = t.fast_end = t.end;
@@ -247,7 +253,7 @@ CrossRenderer::RowState CrossRenderer::row_state(const SourceRows& source, int y
 }
 
 void CrossRenderer::draw_span(const SourceRows& source, const RowState& state, PXDATA* row) const {
-  const ColumnTable& t = columns_;
+  const ColumnTable& t = *columns_;
   const auto slow = [&](int from, int to) {
     for (int x = from; x < to; ++x) {
       const AxisSample s = axis_sample(x, scale_x_, src_width_);

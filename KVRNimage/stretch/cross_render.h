@@ -9,14 +9,18 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "KVRNimage/stretch/cross_kernel.h"
 
 namespace kvrn::stretch {
 
-// Destination columns per chunk of column tables; the tables live on the
-// stack (about 64 KiB), and rows of up to this width reuse them for every row.
-inline constexpr int kColumnChunk = 2048;
+// Destination columns per chunk of column tables. A renderer's own table
+// lives where the renderer does, on the stack of the export (about 4 KiB, so
+// that an export runs on a host thread with a small stack); a caller that
+// draws row by row can give one table per chunk instead, so that every
+// chunk's table is made once for all rows.
+inline constexpr int kColumnChunk = 128;
 
 // Per destination column, for the columns [begin, end) of one chunk.
 struct ColumnTable {
@@ -35,9 +39,18 @@ struct ColumnTable {
   float total[kColumnChunk];  // the four weights above, summed in term order
 };
 
+// How many column tables hold every chunk of a destination `destWidth` wide.
+constexpr int64_t column_chunks(int destWidth) {
+  return destWidth <= 0 ? 0 : (int64_t{destWidth} + kColumnChunk - 1) / kColumnChunk;
+}
+
 class CrossRenderer {
  public:
+  // With one column table of its own, made afresh for each chunk in turn.
   CrossRenderer(int srcWidth, int srcHeight, int destWidth, float scaleX, float scaleY);
+  // With `tables`, column_chunks(destWidth) of them, each kept for its chunk.
+  CrossRenderer(int srcWidth, int srcHeight, int destWidth, float scaleX, float scaleY,
+                std::span<ColumnTable> tables);
 
   // Destination rows 0 .. destHeight - 1, row y at dest + y * destWidth.
   void draw(const SourceRows& source, int destHeight, PXDATA* dest);
@@ -57,7 +70,9 @@ class CrossRenderer {
   float scale_y_;
   AxisProfile horizontal_;
   AxisProfile vertical_;
-  ColumnTable columns_;
+  ColumnTable own_;
+  std::span<ColumnTable> tables_;
+  ColumnTable* columns_ = nullptr;  // the table of the chunk being drawn
 };
 
 }  // namespace kvrn::stretch

@@ -75,7 +75,7 @@ int OrgStretchBlt(HDC destDC, int destWidth, int destHeight, HDC srcDC, int srcW
                   int srcHeight) {
   using namespace kvrn::stretch;
   if (srcWidth == destWidth && srcHeight == destHeight) {
-    BitBlt(destDC, 0, 0, destWidth, destHeight, srcDC, 0, 0, SRCCOPY);
+    copy_picture(destDC, destWidth, destHeight, srcDC);
     return 1;
   }
   if (srcWidth < 1 || srcHeight < 1) return 0;
@@ -86,7 +86,10 @@ int OrgStretchBlt(HDC destDC, int destWidth, int destHeight, HDC srcDC, int srcW
   if (!bitmaps.source.described || !bitmaps.dest.described) return 0;
   TemporaryCopy copy;
   PXDATA* source = nullptr;
-  if (bitmaps.source.info.bmBitsPixel == 32) {
+  // A 32-bit section is used in place; any other source, a 32-bit bitmap
+  // without addressable pixels included (what a 32-bit display's compatible
+  // bitmaps are), goes through the temporary copy.
+  if (bitmaps.source.info.bmBitsPixel == 32 && bitmaps.source.info.bmBits != nullptr) {
     if (!holds_32bit_pixels(bitmaps.source, srcWidth, srcHeight)) return 0;
     source = static_cast<PXDATA*>(bitmaps.source.info.bmBits);
   } else {
@@ -95,7 +98,7 @@ int OrgStretchBlt(HDC destDC, int destWidth, int destHeight, HDC srcDC, int srcW
   }
   if (!holds_32bit_pixels(bitmaps.dest, destWidth, destHeight)) return 0;
   // An empty destination gets nothing drawn, and so its source no pre-blur.
-  if (destWidth <= 0 || destHeight <= 0) return 1;
+  if (is_empty_destination(destWidth, destHeight)) return 1;
   auto* dest = static_cast<PXDATA*>(bitmaps.dest.info.bmBits);
 
   GdiFlush();

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <span>
 
 #include "KVRNimage/frame/KVRNimage.h"
 #include "KVRNimage/platform/dib_header.h"
@@ -16,11 +18,17 @@ namespace {
 constexpr int kBandLines = 5;
 
 // Five scan lines of the source in movable global memory: slot i holds scan
-// line centre - 2 + i. Freed when it goes out of scope.
+// line centre - 2 + i. After the slots, the same block holds the kernel's
+// column tables, one per chunk of destination columns, so that rows drawn one
+// at a time reuse them without keeping them on the stack. Freed when it goes
+// out of scope.
 class RowBand {
  public:
-  RowBand(int width, int height)
-      : width_(width), height_(height), header_(bottom_up_32bit_header(width, height)) {}
+  RowBand(int width, int height, int destWidth)
+      : width_(width),
+        height_(height),
+        chunks_(column_chunks(destWidth)),
+        header_(bottom_up_32bit_header(width, height)) {}
   RowBand(const RowBand&) = delete;
   RowBand& operator=(const RowBand&) = delete;
   ~RowBand() {
@@ -31,13 +39,19 @@ class RowBand {
   // 214,748,365 or more would otherwise wrap to a small block that the
   // fetches then overrun. A band beyond the address space cannot be had.
   bool allocate() {
-    const uint64_t bytes = static_cast<uint64_t>(width_) * kBandLines * sizeof(PXDATA);
-    if (bytes > SIZE_MAX) return false;
-    block_ = GlobalAlloc(GHND, static_cast<SIZE_T>(bytes));
+    const uint64_t slot_bytes = static_cast<uint64_t>(width_) * kBandLines * sizeof(PXDATA);
+    const uint64_t table_bytes = static_cast<uint64_t>(chunks_) * sizeof(ColumnTable);
+    if (slot_bytes > SIZE_MAX || table_bytes > SIZE_MAX - slot_bytes) return false;
+    block_ = GlobalAlloc(GHND, static_cast<SIZE_T>(slot_bytes + table_bytes));
     if (!block_) return false;
     slots_ = static_cast<PXDATA*>(GlobalLock(block_));
-    return slots_ != nullptr;
+    if (!slots_) return false;
+    auto* tables = reinterpret_cast<unsigned char*>(slots_) + slot_bytes;
+    for (int64_t i = 0; i < chunks_; ++i) new (tables + i * sizeof(ColumnTable)) ColumnTable;
+    tables_ = {reinterpret_cast<ColumnTable*>(tables), static_cast<size_t>(chunks_)};
+    return true;
   }
+  std::span<ColumnTable> tables() const { return tables_; }
   // Scan lines 0 to 4 of `bitmap`, or those of them that exist.
   bool fetch_first(HDC srcDC, HGDIOBJ bitmap) {
     dc_ = srcDC;
@@ -79,9 +93,11 @@ class RowBand {
   HBITMAP bitmap_ = nullptr;
   int width_;
   int height_;
+  int64_t chunks_;
   BITMAPINFO header_;
   HGLOBAL block_ = nullptr;
   PXDATA* slots_ = nullptr;
+  std::span<ColumnTable> tables_;
   int centre_ = 2;
 };
 
@@ -92,18 +108,20 @@ int OrgStretchBlt2(HDC destDC, int destWidth, int destHeight, HDC srcDC, int src
                    int srcHeight) {
   using namespace kvrn::stretch;
   if (srcWidth == destWidth && srcHeight == destHeight) {
-    BitBlt(destDC, 0, 0, destWidth, destHeight, srcDC, 0, 0, SRCCOPY);
+    copy_picture(destDC, destWidth, destHeight, srcDC);
     return 1;
   }
   if (destWidth <= srcWidth && destHeight <= srcHeight) {
-    SetStretchBltMode(destDC, HALFTONE);
-    SetBrushOrgEx(destDC, 0, 0, nullptr);
-    StretchBlt(destDC, 0, 0, destWidth, destHeight, srcDC, 0, 0, srcWidth, srcHeight, SRCCOPY);
+    if (!is_empty_destination(destWidth, destHeight)) {
+      SetStretchBltMode(destDC, HALFTONE);
+      SetBrushOrgEx(destDC, 0, 0, nullptr);
+      StretchBlt(destDC, 0, 0, destWidth, destHeight, srcDC, 0, 0, srcWidth, srcHeight, SRCCOPY);
+    }
     return 1;
   }
   if (srcWidth < 1 || srcHeight < 1) return 0;
 
-  RowBand band(srcWidth, srcHeight);
+  RowBand band(srcWidth, srcHeight, destWidth);
   if (!band.allocate()) return 0;
   const float scaleX = static_cast<float>(srcWidth) / static_cast<float>(destWidth);
   const float scaleY = static_cast<float>(srcHeight) / static_cast<float>(destHeight);
@@ -112,7 +130,7 @@ int OrgStretchBlt2(HDC destDC, int destWidth, int destHeight, HDC srcDC, int src
     return 0;
   }
   auto* dest = static_cast<PXDATA*>(bitmaps.dest.info.bmBits);
-  CrossRenderer renderer(srcWidth, srcHeight, destWidth, scaleX, scaleY);
+  CrossRenderer renderer(srcWidth, srcHeight, destWidth, scaleX, scaleY, band.tables());
   if (!band.fetch_first(srcDC, bitmaps.source.handle)) return 0;
 
   GdiFlush();

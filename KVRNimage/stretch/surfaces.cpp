@@ -23,4 +23,9 @@ bool holds_32bit_pixels(const SelectedBitmap& bitmap, int width, int height) {
          info.bmWidth >= width && std::abs(info.bmHeight) >= height;
 }
 
+void copy_picture(HDC destDC, int width, int height, HDC srcDC) {
+  if (is_empty_destination(width, height)) return;
+  BitBlt(destDC, 0, 0, width, height, srcDC, 0, 0, SRCCOPY);
+}
+
 }  // namespace kvrn::stretch

@@ -136,9 +136,32 @@ TEST_F(CanvasRecord, ExtremeRectanglesAreComputedExactly) {
       {"centre, anchor inside int", PaintBGCenter_NoEveryWindow, {INT_MIN, 0, 600, INT_MAX},
        kImage, fill(0, 0, 600, INT_MAX) + vs() + hs() + blt(241, 2147483599, 100, 80, 0, 0),
        {0, 0, 600, INT_MAX}},
-      // Columns would run past INT_MAX: the grid is not drawn at all.
-      {"left-top tiles, columns outside int", PaintBGLTTile_NoEveryWindow, {INT_MIN, 30, 100, 31},
-       kImage, {}, {INT_MIN, 0, 100, 31}},
+      // Columns would run past INT_MAX, far beyond the canvas's right edge:
+      // only the first of those past the edge is made.
+      {"left-top tiles, columns beyond the right edge", PaintBGLTTile_NoEveryWindow,
+       {INT_MIN, 30, 100, 31}, kImage, tiles({30}, {0, 100}, 100, 80), {INT_MIN, 0, 100, 31}},
+  };
+  for (const CanvasCase& c : cases) check(c);
+}
+
+// Rows and columns that begin far before the canvas's origin or far past its
+// far edges are skipped by arithmetic, all but the one next to those that show.
+TEST_F(CanvasRecord, FarOffsetsMakeOnlyTheCellsThatShow) {
+  const CanvasCase cases[] = {
+      {"left-top tiles from a top edge at INT_MIN", PaintBGLTTile_NoEveryWindow,
+       {0, INT_MIN, 600, 400}, kImage,
+       tiles({-128, -48, 32, 112, 192, 272, 352}, {0, 100, 200, 300, 400, 500}, 100, 80),
+       kCleared},
+      {"left-bottom tiles from a bottom anchor far below the canvas", PaintBGLBTile_NoEveryWindow,
+       {0, -1000000000, 600, 400}, kImage,
+       hs() + tiles({463, 383, 303, 223, 143, 63, -17}, {0, 100, 200, 300, 400, 500}, 100, 80),
+       kCleared},
+      {"centred tiles from a centre far above the canvas", PaintBGCTile_NoEveryWindow,
+       {INT_MAX - 1000, 0, 600, 400}, kImage,
+       vs() + hs() +
+           tiles({-132, -52, 28, 108, 188, 268, 348}, {-59, 41, 141, 241, 341, 441, 541}, 100,
+                 80),
+       kCleared},
   };
   for (const CanvasCase& c : cases) check(c);
 }

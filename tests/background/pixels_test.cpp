@@ -152,6 +152,44 @@ TEST(Pixels, TiledWindowPlacementsCoverTheDestinationWithTheGrid) {
   }
 }
 
+// The far corner of a very large placement area shows the same grid as any
+// other part of it (the area is what the platform made of the size asked for).
+TEST(Pixels, TiledWindowPlacementsShowTheGridAtTheFarCornerOfALargeArea) {
+  struct Case {
+    Placement placement;
+    WindowTile paint;
+  };
+  const Case cases[] = {
+      {{"PaintBGCTile", Anchor::Centre, Anchor::Centre}, PaintBGCTile},
+      {{"PaintBGLTTile", Anchor::Near, Anchor::Near}, lt_tile},
+      {{"PaintBGLBTile", Anchor::Near, Anchor::Far}, PaintBGLBTile},
+      {{"PaintBGRTTile", Anchor::Far, Anchor::Near}, PaintBGRTTile},
+      {{"PaintBGRBTile", Anchor::Far, Anchor::Far}, PaintBGRBTile},
+  };
+  Window window(0, 0, 1000000, 1000000);
+  RECT client{};
+  GetClientRect(window.get(), &client);
+  const int aw = client.right, ah = client.bottom;
+  ASSERT_GT(aw, kDestWidth);
+  ASSERT_GT(ah, kDestHeight);
+  for (const Case& c : cases) {
+    for (BGIMAGE image : {BGIMAGE{7, 5}, BGIMAGE{1, 1}}) {
+      const View v{aw - kDestWidth, ah - kDestHeight};
+      SCOPED_TRACE(describe(c.placement.name, image, v.left, v.top));
+      Source source(image);
+      Picture dest(kDestWidth, kDestHeight);
+      dest.fill(kUntouched);
+      RECT view{v.left, v.top, aw, ah};
+      RECT rect{0, 0, kDestWidth, kDestHeight};
+      c.paint(window.get(), nullptr, dest.dc(), source.dc(), &view, &rect, &image);
+      expect_pixels(dest, [&](int x, int y) {
+        return distinct(tiled_coordinate(c.placement.columns, x + v.left, aw, image.width),
+                        tiled_coordinate(c.placement.rows, y + v.top, ah, image.height));
+      });
+    }
+  }
+}
+
 TEST(Pixels, SingleImageWindowPlacementsDrawTheAnchoredImageOverTheFill) {
   struct Case {
     Placement placement;

@@ -1,6 +1,8 @@
 // The tiled placements find their first cells in one division per direction;
 // here they are compared, on random rectangles, with the stepping loops
-// written out one subtraction at a time.
+// written out one subtraction at a time, less the cells that cannot show.
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "tests/background/record_support.h"
@@ -172,6 +174,36 @@ Calls only_transfers(const Calls& calls) {
   return transfers;
 }
 
+// The transfers of `calls` less the cells that cannot show on a destination
+// reaching from its origin to (far_x, far_y): in each direction, of the cells
+// that end at or before the origin only the last is kept, and of those that
+// begin at or past the far edge only the first.
+Calls shown_only(const Calls& calls, int64_t far_x, int64_t far_y) {
+  struct Direction {
+    size_t position, length;
+    int64_t far;
+    int64_t last_before = INT64_MIN, first_past = INT64_MAX;
+    bool before(const Call& c) const { return c.args[position] + c.args[length] <= 0; }
+    bool past(const Call& c) const { return c.args[position] >= far; }
+    bool shown(const Call& c) const {
+      return (!before(c) || c.args[position] == last_before) &&
+             (!past(c) || c.args[position] == first_past);
+    }
+  };
+  Direction directions[] = {{0, 2, far_x}, {1, 3, far_y}};
+  for (Direction& d : directions) {
+    for (const Call& c : calls) {
+      if (d.before(c)) d.last_before = std::max(d.last_before, c.args[d.position]);
+      if (d.past(c)) d.first_past = std::min(d.first_past, c.args[d.position]);
+    }
+  }
+  Calls shown;
+  for (const Call& c : calls) {
+    if (directions[0].shown(c) && directions[1].shown(c)) shown.push_back(c);
+  }
+  return shown;
+}
+
 TEST(Stepping, WindowTilesAgreeWithTheWrittenLoops) {
   using Paint = void (*)(HWND, HWND, HDC, HDC, RECT*, RECT*, BGIMAGE*);
   struct Member {
@@ -211,7 +243,8 @@ TEST(Stepping, WindowTilesAgreeWithTheWrittenLoops) {
       BGIMAGE image{p.w, p.h};
       const Calls calls = record(
           [&] { member.paint(area.get(), nullptr, dest.dc(), src.dc(), &view, &rect, &image); });
-      ASSERT_EQ(only_transfers(calls), member.reference(p));
+      // The window members' loops end at the destination's edges themselves.
+      ASSERT_EQ(only_transfers(calls), shown_only(member.reference(p), INT_MAX, INT_MAX));
     }
   }
 }
@@ -247,7 +280,7 @@ TEST(Stepping, CanvasTilesAgreeWithTheWrittenLoops) {
       BGIMAGE image{p.w, p.h};
       const Calls calls =
           record([&] { member.paint(canvas.dc(), src.dc(), &rect, &image, kColor); });
-      ASSERT_EQ(only_transfers(calls), member.reference(p));
+      ASSERT_EQ(only_transfers(calls), shown_only(member.reference(p), p.R, p.B));
     }
   }
 }

@@ -172,6 +172,21 @@ TEST(TiledWindow, TransfersEveryCellInItsOrder) {
   for (const WindowCase& c : cases) check(c);
 }
 
+// However far into the area the painted part lies, a call makes the cells
+// that show and at most one more on each side, found without walking the grid.
+TEST(TiledWindow, FarCornersMakeOnlyTheCellsThatShow) {
+  constexpr int kMillion = 1000000;
+  const WindowCase cases[] = {
+      {"centre, bottom-right corner of a 10^6 window", c_tile,
+       {kMillion - 100, kMillion - 100, kMillion, kMillion}, {0, 0, 100, 100}, {64, 64},
+       client_rect() + tiles({-92, -28, 36}, {-92, -28, 36}, 64, 64), {kMillion, kMillion}},
+      {"centre, 1x1 image at the far corner of the largest window", c_tile,
+       {INT_MAX - 2, INT_MAX - 2, INT_MAX, INT_MAX}, {0, 0, 2, 2}, {1, 1},
+       client_rect() + tiles({-1, 0, 1}, {-1, 0, 1}, 1, 1), {INT_MAX, INT_MAX}},
+  };
+  for (const WindowCase& c : cases) check(c);
+}
+
 // Images and areas without pixels draw no image; the single-image members
 // still fill, and every call returns.
 TEST(EmptySizes, DrawNoImage) {

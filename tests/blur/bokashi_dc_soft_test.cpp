@@ -86,7 +86,9 @@ TEST_F(DeviceContextBlur, UsesFiveLinesOfScratchAndOneHeader) {
   EXPECT_EQ(recorder.calls_of(Op::GlobalAlloc),
             (std::vector<Call>{{Op::GlobalAlloc, {GMEM_MOVEABLE | GMEM_ZEROINIT, 7 * 8}},
                                {Op::GlobalAlloc, {GMEM_MOVEABLE | GMEM_ZEROINIT, 7 * 12}}}));
-  EXPECT_EQ(recorder.calls_of(Op::GlobalFree).size(), 2u);
+  // The scratch is released before the line window.
+  EXPECT_EQ(recorder.calls_of(Op::GlobalFree),
+            (std::vector<Call>{{Op::GlobalFree, {7 * 8}}, {Op::GlobalFree, {7 * 12}}}));
   EXPECT_TRUE(recorder.calls_of(Op::GlobalUnlock).empty());
   for (Op op : {Op::GetDIBits, Op::SetDIBits}) {
     for (const Call& call : recorder.calls_of(op)) {
@@ -129,6 +131,11 @@ TEST_F(DeviceContextBlur, FailuresStopWhereTheyHappen) {
     EXPECT_EQ(transfers(recorder), c.transfers);
     EXPECT_EQ(kvrn::test::rows_of(picture.surface), picture.expected(c.blurred_lines));
     EXPECT_EQ(kvrn::soft::live_objects(), before);
+    // Once both blocks were obtained, the scratch goes first.
+    const std::vector<Call> frees = recorder.calls_of(Op::GlobalFree);
+    if (frees.size() == 2) {
+      EXPECT_EQ(frees, (std::vector<Call>{{Op::GlobalFree, {9 * 8}}, {Op::GlobalFree, {9 * 12}}}));
+    }
   }
 }
 

@@ -49,4 +49,23 @@ TEST(DeviceContextBlur, EqualsTheBufferBlurOnRandomBitmaps) {
   }
 }
 
+// A declared height one above the bitmap's: the picture's lowest scan line
+// lies below the bitmap, fetched as black and written back nowhere, and the
+// bitmap's rows are blurred as the picture's lines 1 to 8.
+TEST(DeviceContextBlur, DeclaredHeightAboveTheBitmapsBlursItsRowsAsUpperLines) {
+  constexpr int kWidth = 5, kRows = 8;
+  kvrn::test::Random random(kvrn::test::seed_for(9));
+  Surface surface(kWidth, kRows);
+  ASSERT_TRUE(surface.valid());
+  std::vector<uint32_t> values(kWidth * kRows);
+  for (uint32_t& v : values) v = random.word() & kvrn::test::colour_bytes;
+  kvrn::test::fill_rows(surface, values);
+  std::vector<uint32_t> picture(kWidth, 0);
+  picture.insert(picture.end(), values.begin(), values.end());
+  const std::vector<uint32_t> blurred =
+      kvrn::test::buffer_blurred(picture, kWidth, kRows + 1, 0.3f);
+  BokashiBitmap2(surface.dc(), kWidth, kRows + 1, 0.3f);
+  EXPECT_EQ(kvrn::test::rows_of(surface), std::vector<uint32_t>(blurred.begin() + kWidth, blurred.end()));
+}
+
 }  // namespace

@@ -26,7 +26,7 @@ TEST_F(BlurScratch, IsTwoZeroFilledMovableRowsFreedWhileLocked) {
   const std::vector<Call> expected = {
       {Op::GlobalAlloc, {GMEM_MOVEABLE | GMEM_ZEROINIT, 7 * 8}},
       {Op::GlobalLock, {}},
-      {Op::GlobalFree, {}},
+      {Op::GlobalFree, {7 * 8}},
   };
   EXPECT_EQ(recorder.calls(), expected);
   EXPECT_EQ(kvrn::soft::live_objects(), before);

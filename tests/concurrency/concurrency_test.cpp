@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <latch>
+#include <condition_variable>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -13,6 +14,28 @@
 
 namespace kvrn::test {
 namespace {
+
+// Holds the threads until all of them have arrived, so that their calls
+// overlap from the start. A mutex and a condition variable with a predicate:
+// the waits of std::latch and the like have been seen to miss their wake-up
+// on a toolchain whose library builds them without futexes.
+class StartGate {
+ public:
+  explicit StartGate(int threads) : waiting_(threads) {}
+  void arrive_and_wait() {
+    std::unique_lock lock(mutex_);
+    if (--waiting_ == 0) {
+      open_.notify_all();
+      return;
+    }
+    open_.wait(lock, [this] { return waiting_ == 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable open_;
+  int waiting_;
+};
 
 std::vector<Job> all_jobs() {
   std::vector<Job> jobs;
@@ -29,7 +52,7 @@ TEST(Concurrency, EveryExportFromManyThreadsMatchesTheSameCallsOneAfterAnother) 
   constexpr int thread_count = 8;
   constexpr int rounds = 10;
   std::vector<std::vector<std::string>> mismatches(thread_count);
-  std::latch start(thread_count);
+  StartGate start(thread_count);
   std::vector<std::thread> threads;
   for (int t = 0; t < thread_count; ++t) {
     threads.emplace_back([&, t] {

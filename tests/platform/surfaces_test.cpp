@@ -2,9 +2,12 @@
 // the operations alone, so that the same tests hold on the real API.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "tests/support/surfaces.h"
@@ -215,6 +218,139 @@ TEST(ScanLines, RequestRunningPastTheEndMovesTheLinesThatExist) {
   EXPECT_EQ(surface.pixel(0, 1), pattern(0, 1));
 }
 
+// A header taller than the bitmap: its lowest scan lines lie below the
+// bitmap. Fetched, they come back black and do not count; set, they count as
+// set. A fetch starting past the picture moves nothing and succeeds; a set
+// there fails.
+TEST(ScanLines, PictureTallerThanTheBitmap) {
+  Surface surface(2, 3);
+  fill_pattern(surface);
+  constexpr uint32_t guard = 0x5A5A5A5A;
+  BITMAPINFO info = header32(2, 4);
+  std::vector<uint32_t> lines(2 * 5, guard);
+  EXPECT_EQ(GetDIBits(surface.dc(), surface.bitmap(), 0, 2, lines.data(), &info, DIB_RGB_COLORS), 1);
+  EXPECT_EQ(lines[0], 0u) << "line 0 lies below the bitmap";
+  EXPECT_EQ(lines[1], 0u);
+  EXPECT_EQ(lines[2], pattern(0, 2));
+  EXPECT_EQ(lines[4], guard);
+  for (UINT start : {4u, 5u}) {
+    std::fill(lines.begin(), lines.end(), guard);
+    EXPECT_EQ(GetDIBits(surface.dc(), surface.bitmap(), start, 1, lines.data(), &info,
+                        DIB_RGB_COLORS), 1);
+    EXPECT_EQ(lines[0], guard);
+  }
+  EXPECT_EQ(SetDIBits(surface.dc(), surface.bitmap(), 4, 1, lines.data(), &info, DIB_RGB_COLORS), 0);
+
+  std::vector<uint32_t> source(2 * 5);
+  for (size_t i = 0; i < source.size(); ++i) source[i] = 0x01000000u + static_cast<uint32_t>(i);
+  EXPECT_EQ(SetDIBits(surface.dc(), surface.bitmap(), 0, 2, source.data(), &info, DIB_RGB_COLORS), 2);
+  EXPECT_EQ(surface.pixel(0, 2), source[2]) << "line 1 is the bottom row";
+  EXPECT_EQ(surface.pixel(0, 1), pattern(0, 1));
+}
+
+// A top-down buffer holds the lines from the highest down: for a set, the
+// highest of the lines asked for, whether the picture has it or not; for a
+// fetch, the highest of the picture's lines among them.
+TEST(ScanLines, TopDownBuffersOfLinesRunningPastThePicture) {
+  BITMAPINFO info = header32(2, -4);
+  std::vector<uint32_t> source(2 * 4);
+  for (size_t i = 0; i < source.size(); ++i) source[i] = 0x01000000u + static_cast<uint32_t>(i);
+  {
+    Surface surface(2, 3);
+    fill_pattern(surface);
+    ASSERT_NE(SetDIBits(surface.dc(), surface.bitmap(), 1, 4, source.data(), &info, DIB_RGB_COLORS), 0);
+    // Buffer row 0 would be line 4, which the picture has not: row 1 (line 3) is its top.
+    EXPECT_EQ(surface.pixel(0, 0), source[2]);
+    EXPECT_EQ(surface.pixel(0, 2), source[6]);
+  }
+  {
+    Surface surface(2, 3);
+    fill_pattern(surface);
+    ASSERT_EQ(SetDIBits(surface.dc(), surface.bitmap(), 0, 4, source.data(), &info, DIB_RGB_COLORS), 4);
+    EXPECT_EQ(surface.pixel(0, 0), source[0]);
+    EXPECT_EQ(surface.pixel(0, 2), source[4]);
+    std::vector<uint32_t> lines(2 * 4, 0x5A5A5A5A);
+    ASSERT_EQ(GetDIBits(surface.dc(), surface.bitmap(), 1, 4, lines.data(), &info, DIB_RGB_COLORS), 3);
+    EXPECT_EQ(lines[0], source[0]) << "row 0 holds line 3, the picture's highest";
+    EXPECT_EQ(lines[4], source[4]);
+  }
+}
+
+// Headers are read as far as their size says: the 12-byte core header (16-bit
+// fields) describes a bitmap, a size between it and the 40-byte header
+// describes nothing, and a header must have one plane.
+TEST(Bitmaps, HeadersOfOtherSizesAndPlanes) {
+  struct CoreHeader {
+    DWORD size;
+    WORD width, height, planes, bits;
+  };
+  static_assert(sizeof(CoreHeader) == 12);
+  HDC dc = CreateCompatibleDC(nullptr);
+  // Each header in a block of exactly its own size, so that a read past it shows.
+  auto core = std::make_unique<CoreHeader>(CoreHeader{12, 3, 2, 1, 32});
+  const auto* core_info = reinterpret_cast<const BITMAPINFO*>(core.get());
+  void* bits = nullptr;
+  HBITMAP section = CreateDIBSection(dc, core_info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(section, nullptr);
+  BITMAP description{};
+  ASSERT_NE(GetObjectA(section, sizeof(BITMAP), &description), 0);
+  EXPECT_EQ(description.bmWidth, 3);
+  EXPECT_EQ(description.bmHeight, 2);
+  EXPECT_EQ(description.bmBitsPixel, 32);
+  std::array<uint32_t, 6> lines = {1, 2, 3, 4, 5, 6}, back{};
+  EXPECT_EQ(SetDIBits(dc, section, 0, 2, lines.data(), core_info, DIB_RGB_COLORS), 2);
+  EXPECT_EQ(GetDIBits(dc, section, 0, 2, back.data(),
+                      reinterpret_cast<BITMAPINFO*>(core.get()), DIB_RGB_COLORS), 2);
+  EXPECT_EQ(back, lines);
+  for (DWORD size : {16u, 39u}) {
+    SCOPED_TRACE(size);
+    std::vector<unsigned char> header(size);
+    BITMAPINFOHEADER full = header32(3, 2).bmiHeader;
+    full.biSize = size;
+    std::memcpy(header.data(), &full, size);
+    auto* info = reinterpret_cast<BITMAPINFO*>(header.data());
+    EXPECT_EQ(CreateDIBSection(dc, info, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
+    EXPECT_EQ(GetDIBits(dc, section, 0, 2, back.data(), info, DIB_RGB_COLORS), 0);
+  }
+  for (WORD planes : {0, 2}) {
+    SCOPED_TRACE(planes);
+    BITMAPINFO info = header32(3, 2);
+    info.bmiHeader.biPlanes = planes;
+    EXPECT_EQ(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
+  }
+  BITMAPINFO no_planes = header32(3, 2);
+  no_planes.bmiHeader.biPlanes = 0;
+  EXPECT_EQ(GetDIBits(dc, section, 0, 2, back.data(), &no_planes, DIB_RGB_COLORS), 0);
+  EXPECT_EQ(SetDIBits(dc, section, 0, 2, lines.data(), &no_planes, DIB_RGB_COLORS), 0);
+  EXPECT_TRUE(DeleteObject(section));
+  EXPECT_TRUE(DeleteDC(dc));
+}
+
+// Every fresh memory device context holds the one stock 1 x 1 monochrome
+// bitmap, so what is drawn into one shows in the others.
+TEST(Bitmaps, FreshDeviceContextsShareTheStockBitmap) {
+  HDC first = CreateCompatibleDC(nullptr), second = CreateCompatibleDC(nullptr);
+  HGDIOBJ stock = GetCurrentObject(first, OBJ_BITMAP);
+  EXPECT_EQ(GetCurrentObject(second, OBJ_BITMAP), stock);
+  BITMAP description{};
+  ASSERT_NE(GetObjectA(stock, sizeof(BITMAP), &description), 0);
+  EXPECT_EQ(description.bmWidth, 1);
+  EXPECT_EQ(description.bmBitsPixel, 1);
+  BITMAPINFO info = header32(1, 1);
+  for (COLORREF colour : {0x00FFFFFFu, 0x00000000u}) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    RECT rect{0, 0, 1, 1};
+    FillRect(first, &rect, brush);
+    DeleteObject(brush);
+    uint32_t pixel = 0x12345678;
+    ASSERT_EQ(GetDIBits(second, static_cast<HBITMAP>(stock), 0, 1, &pixel,
+                        &info, DIB_RGB_COLORS), 1);
+    EXPECT_EQ(pixel & 0x00FFFFFFu, colour);
+  }
+  DeleteDC(first);
+  DeleteDC(second);
+}
+
 TEST(ScanLines, ThirtyTwoBitRowsKeepTheReservedByte) {
   Surface surface(2, 2);
   BITMAPINFO info = header32(2, 2);
@@ -286,6 +422,42 @@ TEST(Bitmaps, SectionsDescribeThemselves) {
   }
 }
 
+// Asked with room for a DIBSECTION, a section gives its BITMAP and the
+// header it was made with; a smaller buffer gets the BITMAP alone.
+TEST(Bitmaps, SectionsDescribeThemselvesAsDIBSections) {
+  Surface surface(5, 3);
+  DIBSECTION section{};
+  ASSERT_EQ(GetObjectA(surface.bitmap(), sizeof section, &section), int{sizeof section});
+  EXPECT_EQ(section.dsBm.bmWidth, 5);
+  EXPECT_EQ(section.dsBm.bmBitsPixel, 32);
+  EXPECT_NE(section.dsBm.bmBits, nullptr);
+  EXPECT_EQ(section.dsBmih.biSize, sizeof(BITMAPINFOHEADER));
+  EXPECT_EQ(section.dsBmih.biWidth, 5);
+  EXPECT_EQ(section.dsBmih.biHeight, 3);
+  EXPECT_EQ(section.dsBmih.biBitCount, 32);
+  EXPECT_EQ(section.dsBmih.biSizeImage, 5u * 4 * 3);
+  EXPECT_EQ(GetObjectA(surface.bitmap(), sizeof(BITMAP) + 6, &section), int{sizeof(BITMAP)});
+}
+
+// Without a buffer, GetDIBits describes: a header of depth 0 gets the
+// bitmap's size and depth and the bytes of its rows; any other header the
+// bytes of its own rows.
+TEST(ScanLines, WithoutABufferTheHeaderIsFilledIn) {
+  Surface surface(5, 3, 24);
+  BITMAPINFO query{};
+  query.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  EXPECT_NE(GetDIBits(surface.dc(), surface.bitmap(), 0, 3, nullptr, &query, DIB_RGB_COLORS), 0);
+  EXPECT_EQ(query.bmiHeader.biWidth, 5);
+  EXPECT_EQ(query.bmiHeader.biHeight, 3);
+  EXPECT_EQ(query.bmiHeader.biBitCount, 24);
+  EXPECT_EQ(query.bmiHeader.biSizeImage, 16u * 3);
+  BITMAPINFO own = header32(7, -2);
+  own.bmiHeader.biBitCount = 24;
+  EXPECT_NE(GetDIBits(surface.dc(), surface.bitmap(), 0, 2, nullptr, &own, DIB_RGB_COLORS), 0);
+  EXPECT_EQ(own.bmiHeader.biWidth, 7);
+  EXPECT_EQ(own.bmiHeader.biSizeImage, 24u * 2);
+}
+
 TEST(Bitmaps, SectionsStartBlack) {
   Surface surface(3, 2, 24);
   for (int i = 0; i < surface.row_bytes() * 2; ++i) EXPECT_EQ(surface.memory()[i], 0) << i;
@@ -347,6 +519,23 @@ TEST(Windows, GeometryOfTopLevelAndChildWindows) {
   EXPECT_TRUE(ClientToScreen(top.get(), &point));
   EXPECT_EQ(point.x, 105);
   EXPECT_EQ(point.y, 40);
+}
+
+// Point conversions add and subtract the client origin modulo 2^32.
+TEST(Windows, PointConversionsWrapAroundAtTheIntLimits) {
+  Window top(100, 50, 300, 200);
+  ASSERT_NE(top.get(), nullptr);
+  POINT point{INT_MIN, INT_MIN + 10};
+  EXPECT_TRUE(ScreenToClient(top.get(), &point));
+  EXPECT_EQ(point.x, INT_MAX - 99);
+  EXPECT_EQ(point.y, INT_MAX - 39);
+  EXPECT_TRUE(ClientToScreen(top.get(), &point));
+  EXPECT_EQ(point.x, INT_MIN);
+  EXPECT_EQ(point.y, INT_MIN + 10);
+  point = {INT_MAX, INT_MAX - 20};
+  EXPECT_TRUE(ClientToScreen(top.get(), &point));
+  EXPECT_EQ(point.x, INT_MIN + 99);
+  EXPECT_EQ(point.y, INT_MIN + 29);
 }
 
 TEST(Metrics, ScrollBarsHaveTheDefaultSize) {

@@ -9,6 +9,7 @@
 
 #include "KVRNimage/frame/KVRNimage.h"
 #include "KVRNimage/platform/soft/instrument.h"
+#include "KVRNimage/stretch/cross_render.h"
 #include "tests/stretch/scalar_statement.h"
 #include "tests/stretch/stretch_support.h"
 
@@ -172,8 +173,11 @@ TEST_F(StretchCalls, TheBandFetchesEachScanLineOnce) {
       EXPECT_EQ(std::vector<int64_t>(call.args.begin() + 2, call.args.end()),
                 (std::vector<int64_t>{4, c.sh, 32, DIB_RGB_COLORS}));
     }
+    // One block: the five scan lines, then the column table of the one chunk
+    // of seven columns.
     EXPECT_EQ(recorder.calls_of(Op::GlobalAlloc),
-              (std::vector<Call>{{Op::GlobalAlloc, {GHND, 4 * 20}}}));
+              (std::vector<Call>{{Op::GlobalAlloc,
+                                  {GHND, 4 * 20 + int64_t{sizeof(kvrn::stretch::ColumnTable)}}}}));
     EXPECT_EQ(live_objects(), before);
     // A bottom-up 32-bit source gives the first variant's pixels.
     EXPECT_EQ(values_of(dest), kvrn::test::scalar_stretch(values_of(src), 4, c.sh, 7, c.dh));

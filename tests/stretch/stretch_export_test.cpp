@@ -223,21 +223,75 @@ TEST(StretchExports, RefusedCallsWriteNoPixel) {
   }
 }
 
-// An empty destination gets nothing drawn, so a 32-bit source that the
-// factors would have blurred is left as it was.
-TEST(OrgStretchBlt, EmptyDestinationWritesNothingAndLeavesTheSource) {
-  const int sizes[][2] = {{0, 3}, {-1, 3}, {3, 0}, {3, -2}};
-  for (const auto& size : sizes) {
-    SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]));
-    Random random(kvrn::test::seed_for(size[0] + 10 * size[1]));
-    Surface src(12, 12), dest(4, 4);
-    kvrn::test::fill_random(src, random);
-    dest.fill(kUntouched);
-    const std::vector<uint32_t> before = values_of(src);
-    EXPECT_EQ(OrgStretchBlt(dest.dc(), size[0], size[1], src.dc(), 12, 12), 1);
-    EXPECT_EQ(values_of(src), before);
-    EXPECT_EQ(values_of(dest), std::vector<uint32_t>(16, kUntouched));
+// An empty destination gets nothing drawn on every path: the kernel's, the
+// second variant's halftone reduction and the equal-size copy, where a
+// negative size would otherwise draw a mirrored strip. A 32-bit source that
+// the factors would have blurred is left as it was.
+TEST(StretchExports, EmptyDestinationWritesNothingAndLeavesTheSource) {
+  struct Case {
+    int dw, dh, sw, sh;
+  };
+  const Case cases[] = {
+      {0, 3, 12, 12},  {-1, 3, 12, 12}, {3, 0, 12, 12}, {3, -2, 12, 12},  // reductions
+      {-3, 4, 12, 2},   {4, -3, 2, 12},                                    // one axis enlarged
+      {-2, 3, -2, 3},   {3, -1, 3, -1},   {-4, -4, -4, -4},                // equal sizes
+  };
+  for (const Variant& v : kVariants) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(v.name) + " " + std::to_string(c.dw) + "x" + std::to_string(c.dh) +
+                   " from " + std::to_string(c.sw) + "x" + std::to_string(c.sh));
+      Random random(kvrn::test::seed_for(c.dw + 10 * c.dh));
+      Surface src(12, 12), dest(4, 4);
+      kvrn::test::fill_random(src, random);
+      dest.fill(kUntouched);
+      const std::vector<uint32_t> before = values_of(src);
+      EXPECT_EQ(v.stretch(dest.dc(), c.dw, c.dh, src.dc(), c.sw, c.sh), 1);
+      EXPECT_EQ(values_of(src), before);
+      EXPECT_EQ(values_of(dest), std::vector<uint32_t>(16, kUntouched));
+    }
   }
+}
+
+// A 32-bit bitmap without addressable pixels, as a 32-bit display's
+// compatible bitmaps are, is drawn by both variants as its picture is.
+TEST(StretchExports, ThirtyTwoBitBitmapWithoutPixelMemoryIsDrawn) {
+#if defined(_WIN32)
+  HDC screen = GetDC(nullptr);
+#else
+  HDC screen = nullptr;  // the software platform's screen is 32-bit
+#endif
+  constexpr int kSize = 9;
+  Random random(kvrn::test::seed_for(31));
+  Surface picture(kSize, kSize);
+  kvrn::test::fill_random(picture, random);
+  HBITMAP compatible = CreateCompatibleBitmap(screen, kSize, kSize);
+#if defined(_WIN32)
+  ReleaseDC(nullptr, screen);
+#endif
+  ASSERT_NE(compatible, nullptr);
+  BITMAP info{};
+  ASSERT_NE(GetObjectA(compatible, sizeof(BITMAP), &info), 0);
+  ASSERT_EQ(info.bmBitsPixel, 32);
+  ASSERT_EQ(info.bmBits, nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ previous = SelectObject(dc, compatible);
+  ASSERT_TRUE(BitBlt(dc, 0, 0, kSize, kSize, picture.dc(), 0, 0, SRCCOPY));
+  // Enlarged, reduced with a pre-blur, and reduced in one axis only.
+  const int sizes[][2] = {{20, 14}, {3, 3}, {4, 9}};
+  for (const Variant& v : kVariants) {
+    for (const auto& size : sizes) {
+      SCOPED_TRACE(std::string(v.name) + " to " + std::to_string(size[0]) + "x" +
+                   std::to_string(size[1]));
+      Surface from_section(kSize, kSize), want(size[0], size[1]), got(size[0], size[1]);
+      BitBlt(from_section.dc(), 0, 0, kSize, kSize, picture.dc(), 0, 0, SRCCOPY);
+      ASSERT_EQ(v.stretch(want.dc(), size[0], size[1], from_section.dc(), kSize, kSize), 1);
+      EXPECT_EQ(v.stretch(got.dc(), size[0], size[1], dc, kSize, kSize), 1);
+      EXPECT_EQ(values_of(got), values_of(want));
+    }
+  }
+  SelectObject(dc, previous);
+  DeleteObject(compatible);
+  DeleteDC(dc);
 }
 
 // Width enlarged and height reduced by 3: the kernel with a reducing

@@ -4,7 +4,9 @@
 // of the depth of a device context's bitmap.
 #include <cstring>
 #include <limits>
+#include <optional>
 
+#include "KVRNimage/platform/soft/info_header.h"
 #include "KVRNimage/platform/soft/objects.h"
 #include "KVRNimage/platform/soft/trace.h"
 #include "KVRNimage/platform/soft/win32_api.h"
@@ -61,15 +63,17 @@ BOOL DeleteDC(HDC dc) {
 
 HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
                          DWORD) {
-  const BITMAPINFOHEADER header = info ? info->bmiHeader : BITMAPINFOHEADER{};
+  // The header is read only as far as its own size says it reaches.
+  const std::optional<BITMAPINFOHEADER> described = kvrn::soft::read_info_header(info);
+  const BITMAPINFOHEADER header = described.value_or(BITMAPINFOHEADER{});
   if (bits) *bits = nullptr;
   if (begin_call(Op::CreateDIBSection,
                  {header.biWidth, header.biHeight, header.biBitCount, static_cast<int64_t>(usage)}))
     return nullptr;
   // Sections over file mappings are not provided.
-  if (!info || header.biSize < sizeof(BITMAPINFOHEADER) || section) return nullptr;
+  if (!described || section) return nullptr;
   if (header.biWidth <= 0 || header.biHeight == 0 ||
-      header.biHeight == std::numeric_limits<LONG>::min())
+      header.biHeight == std::numeric_limits<LONG>::min() || header.biPlanes != 1)
     return nullptr;
   if (!kvrn::soft::dib_depth(header.biBitCount) || header.biCompression != BI_RGB) return nullptr;
   if (usage != DIB_RGB_COLORS && usage != kvrn::soft::dib_pal_colors) return nullptr;
@@ -155,7 +159,11 @@ int GetObjectA(HANDLE object, int size, LPVOID out) {
   if (!out) return needed;
   // A buffer too small for the whole record gets nothing, as on the platform.
   if (size < needed) return 0;
-  BITMAP description{};
+  // Room for a DIBSECTION gets one for a section: its BITMAP, then the header
+  // it was made with.
+  const bool whole_section = bitmap->section && size >= static_cast<int>(sizeof(DIBSECTION));
+  DIBSECTION section{};
+  BITMAP& description = section.dsBm;
   description.bmType = 0;
   description.bmWidth = bitmap->width;
   description.bmHeight = bitmap->height;
@@ -163,8 +171,20 @@ int GetObjectA(HANDLE object, int size, LPVOID out) {
   description.bmPlanes = 1;
   description.bmBitsPixel = static_cast<WORD>(bitmap->bits);
   description.bmBits = bitmap->section ? bitmap->memory.get() : nullptr;
-  std::memcpy(out, &description, needed);
-  return needed;
+  if (!whole_section) {
+    std::memcpy(out, &description, needed);
+    return needed;
+  }
+  BITMAPINFOHEADER& header = section.dsBmih;
+  header.biSize = sizeof(BITMAPINFOHEADER);
+  header.biWidth = bitmap->width;
+  header.biHeight = bitmap->top_down ? -bitmap->height : bitmap->height;
+  header.biPlanes = 1;
+  header.biBitCount = static_cast<WORD>(bitmap->bits);
+  header.biCompression = BI_RGB;
+  header.biSizeImage = static_cast<DWORD>(bitmap->stride * static_cast<size_t>(bitmap->height));
+  std::memcpy(out, &section, sizeof section);
+  return sizeof section;
 }
 
 BOOL DeleteObject(HGDIOBJ object) {

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <numeric>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "KVRNimage/platform/soft/info_header.h"
 #include "KVRNimage/platform/soft/objects.h"
 #include "KVRNimage/platform/soft/trace.h"
 #include "KVRNimage/platform/soft/win32_api.h"
@@ -319,49 +321,87 @@ struct ScanHeader {
 };
 
 // The header of a scan-line transfer, when it describes rows the platform
-// converts: 16, 24 or 32 bits per pixel, uncompressed.
-bool read_header(const BITMAPINFO* info, UINT usage, ScanHeader& header) {
-  if (!info || (usage != DIB_RGB_COLORS && usage != kvrn::soft::dib_pal_colors)) return false;
-  const BITMAPINFOHEADER& h = info->bmiHeader;
-  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biWidth <= 0 || h.biHeight == 0 ||
-      h.biCompression != BI_RGB)
-    return false;
-  if (!kvrn::soft::dib_depth(h.biBitCount)) return false;
-  header = {h.biWidth, h.biHeight, h.biBitCount};
-  return true;
+// converts: one plane of 16, 24 or 32 bits per pixel, uncompressed.
+std::optional<ScanHeader> read_header(const BITMAPINFO* info, UINT usage) {
+  if (usage != DIB_RGB_COLORS && usage != kvrn::soft::dib_pal_colors) return std::nullopt;
+  const auto h = kvrn::soft::read_info_header(info);
+  if (!h || h->biWidth <= 0 || h->biHeight == 0 ||
+      h->biHeight == std::numeric_limits<LONG>::min() || h->biPlanes != 1 ||
+      h->biCompression != BI_RGB || !kvrn::soft::dib_depth(h->biBitCount))
+    return std::nullopt;
+  return ScanHeader{h->biWidth, h->biHeight, h->biBitCount};
 }
 
 // Where scan lines start .. start + lines - 1 of a transfer lie. The header
 // describes a picture laid over the bitmap from its top-left corner, its scan
-// lines counted from its bottom row up whichever way the header runs; the
-// lines that exist in both move. `block` is their rows of the bitmap (from
-// the top), `buffer` the caller's memory as a view whose row 0 is the
-// block's top row, stored top-down for a negative header height.
+// lines counted from its bottom row up whichever way the header runs; of the
+// lines asked for, those of the picture take part (`lines`), and of them the
+// upper `inside` lie in the bitmap, in its rows `block` (from the top); a
+// picture taller than the bitmap has its lowest lines below it. `rows` is the
+// caller's memory for the `lines` lines as a view from the highest line down.
+// A bottom-up buffer holds line s in its row s - start. A top-down buffer
+// holds its rows the other way, the first of them being line
+// start + top_down_span - 1, where the span is `lines` or, for a caller's
+// buffer laid out for every line it asked for, the lines asked for.
 struct ScanLines {
+  int lines;
+  int inside;
   Block block;
-  PixelView buffer;
+  PixelView rows;
 };
 
+enum class TopDownSpan { LinesOfThePicture, LinesAskedFor };
+
 std::optional<ScanLines> scan_lines(const Bitmap& bitmap, const ScanHeader& header, UINT start,
-                                    UINT lines, void* bits) {
+                                    UINT lines_asked, void* bits, TopDownSpan span) {
   const int64_t picture_height = header.height < 0 ? -int64_t{header.height} : header.height;
-  const int64_t first = std::max<int64_t>(start, picture_height - bitmap.height);
-  const int64_t end = std::min<int64_t>(int64_t{start} + lines, picture_height);
-  if (first >= end) return std::nullopt;
-  const auto count = static_cast<int>(end - first);
+  if (start >= picture_height || lines_asked == 0) return std::nullopt;
+  const int64_t end = std::min<int64_t>(int64_t{start} + lines_asked, picture_height);
+  const auto lines = static_cast<int>(end - start);
+  const int64_t first_inside = std::max<int64_t>(start, picture_height - bitmap.height);
+  const auto inside = static_cast<int>(std::max<int64_t>(end - first_inside, 0));
   const auto stride = static_cast<ptrdiff_t>(kvrn::soft::row_bytes(header.width, header.bits, 4));
   auto* memory = static_cast<uint8_t*>(bits);
-  // The block's top row is scan line end - 1.
-  const PixelView buffer =
-      header.height < 0
-          ? PixelView{memory, stride, header.width, count, header.bits}
-          : PixelView{memory + (end - 1 - start) * stride, -stride, header.width, count, header.bits};
-  const int top = static_cast<int>(picture_height - end);
-  return ScanLines{{0, top, std::min(header.width, bitmap.width), count}, buffer};
+  PixelView rows{memory + (lines - 1) * stride, -stride, header.width, lines, header.bits};
+  if (header.height < 0) {
+    const int64_t rows_laid = span == TopDownSpan::LinesAskedFor ? int64_t{lines_asked} : lines;
+    rows = {memory + (rows_laid - lines) * stride, stride, header.width, lines, header.bits};
+  }
+  const auto top = static_cast<int>(picture_height - end);
+  return ScanLines{lines, inside, {0, top, std::min(header.width, bitmap.width), inside}, rows};
 }
 
-int64_t header_arg(const BITMAPINFO* info, LONG BITMAPINFOHEADER::*field) {
-  return info ? info->bmiHeader.*field : 0;
+// GetDIBits without a buffer describes instead of fetching: a header of
+// depth 0 gets the bitmap's size and depth, any other the bytes its own rows
+// take (biSizeImage). Only headers of 40 bytes or more are written.
+int describe_scan_lines(const Bitmap& bitmap, BITMAPINFO* info) {
+  const auto given = kvrn::soft::read_info_header(info);
+  if (!given || given->biSize < sizeof(BITMAPINFOHEADER)) return 0;
+  BITMAPINFOHEADER& header = info->bmiHeader;
+  const bool of_the_bitmap = header.biBitCount == 0;
+  if (of_the_bitmap) {
+    header.biWidth = bitmap.width;
+    header.biHeight = bitmap.height;
+    header.biPlanes = 1;
+    header.biBitCount = static_cast<WORD>(bitmap.bits);
+    header.biCompression = BI_RGB;
+  } else if (header.biWidth <= 0 || header.biHeight == 0 ||
+             header.biHeight == std::numeric_limits<LONG>::min() ||
+             !kvrn::soft::dib_depth(header.biBitCount)) {
+    return 0;
+  }
+  const uint64_t rows = header.biHeight < 0 ? -int64_t{header.biHeight} : header.biHeight;
+  const uint64_t bytes = kvrn::soft::row_bytes(header.biWidth, header.biBitCount, 4) * rows;
+  if (bytes > std::numeric_limits<DWORD>::max()) return 0;
+  header.biSizeImage = static_cast<DWORD>(bytes);
+  return of_the_bitmap ? bitmap.height : 1;
+}
+
+int64_t header_arg(const std::optional<BITMAPINFOHEADER>& header, LONG BITMAPINFOHEADER::*field) {
+  return header ? (*header).*field : 0;
+}
+int64_t depth_arg(const std::optional<BITMAPINFOHEADER>& header) {
+  return header ? header->biBitCount : 0;
 }
 
 }  // namespace
@@ -461,10 +501,11 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
 
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info,
               UINT usage) {
+  const auto given = kvrn::soft::read_info_header(info);
   if (begin_call(Op::GetDIBits,
                  {static_cast<int64_t>(start), static_cast<int64_t>(lines),
-                  header_arg(info, &BITMAPINFOHEADER::biWidth),
-                  header_arg(info, &BITMAPINFOHEADER::biHeight), info ? info->bmiHeader.biBitCount : 0,
+                  header_arg(given, &BITMAPINFOHEADER::biWidth),
+                  header_arg(given, &BITMAPINFOHEADER::biHeight), depth_arg(given),
                   static_cast<int64_t>(usage)}))
     return 0;
   std::shared_ptr<Bitmap> from;
@@ -474,25 +515,33 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBIT
     if (!objects.find<DeviceContext>(handle_of(dc))) return 0;
     from = objects.find<Bitmap>(handle_of(bitmap));
   }
-  ScanHeader header{};
-  if (!from || !bits || !read_header(info, usage, header)) return 0;
-  const auto transfer = scan_lines(*from, header, start, lines, bits);
-  if (!transfer) return 0;
+  if (from && !bits) return describe_scan_lines(*from, info);
+  const auto header = read_header(info, usage);
+  if (!from || !bits || !header) return 0;
+  const auto transfer =
+      scan_lines(*from, *header, start, lines, bits, TopDownSpan::LinesOfThePicture);
+  // A start past the picture's last line moves nothing, yet succeeds as on
+  // the platform.
+  if (!transfer) return lines == 0 ? 0 : 1;
   std::lock_guard lock(from->pixels_lock);
   const Block& block = transfer->block;
-  kvrn::soft::copy_block(from->view(), block, transfer->buffer, 0, 0);
-  // Columns beyond the bitmap's width come back black.
-  kvrn::soft::fill_block(transfer->buffer,
-                         {block.width, 0, header.width - block.width, block.height}, 0);
-  return block.height;
+  kvrn::soft::copy_block(from->view(), block, transfer->rows, 0, 0);
+  // Columns beyond the bitmap's width, and lines of the picture below the
+  // bitmap, come back black.
+  kvrn::soft::fill_block(transfer->rows,
+                         {block.width, 0, header->width - block.width, block.height}, 0);
+  kvrn::soft::fill_block(transfer->rows,
+                         {0, block.height, header->width, transfer->lines - block.height}, 0);
+  return transfer->inside;
 }
 
 int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits,
               const BITMAPINFO* info, UINT usage) {
+  const auto given = kvrn::soft::read_info_header(info);
   if (begin_call(Op::SetDIBits,
                  {static_cast<int64_t>(start), static_cast<int64_t>(lines),
-                  header_arg(info, &BITMAPINFOHEADER::biWidth),
-                  header_arg(info, &BITMAPINFOHEADER::biHeight), info ? info->bmiHeader.biBitCount : 0,
+                  header_arg(given, &BITMAPINFOHEADER::biWidth),
+                  header_arg(given, &BITMAPINFOHEADER::biHeight), depth_arg(given),
                   static_cast<int64_t>(usage)}))
     return 0;
   std::shared_ptr<Bitmap> to;
@@ -503,16 +552,18 @@ int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits,
     if (dc && !objects.find<DeviceContext>(handle_of(dc))) return 0;
     to = objects.find<Bitmap>(handle_of(bitmap));
   }
-  ScanHeader header{};
-  if (!to || !bits || !read_header(info, usage, header)) return 0;
+  const auto header = read_header(info, usage);
+  if (!to || !bits || !header) return 0;
   // The buffer is only read.
-  const auto transfer = scan_lines(*to, header, start, lines, const_cast<void*>(bits));
+  const auto transfer =
+      scan_lines(*to, *header, start, lines, const_cast<void*>(bits), TopDownSpan::LinesAskedFor);
   if (!transfer) return 0;
   std::lock_guard lock(to->pixels_lock);
   const Block& block = transfer->block;
-  kvrn::soft::copy_block(transfer->buffer, {0, 0, block.width, block.height}, to->view(), block.x,
+  kvrn::soft::copy_block(transfer->rows, {0, 0, block.width, block.height}, to->view(), block.x,
                          block.y);
-  return block.height;
+  // Every line of the picture counts as set, also those below the bitmap.
+  return transfer->lines;
 }
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {

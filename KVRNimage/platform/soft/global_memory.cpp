@@ -2,6 +2,7 @@
 // block's handle is its header, which only GlobalLock turns into an address;
 // a fixed block's handle is its address. Every live block is registered, so
 // that an unknown or already freed handle fails instead of touching memory.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -46,6 +47,14 @@ void* allocate_data(size_t bytes, bool zeroed) {
   void* data = std::aligned_alloc(block_alignment, rounded == 0 ? block_alignment : rounded);
   if (data) std::memset(data, zeroed ? 0 : uninitialised_byte, rounded == 0 ? 1 : rounded);
   return data;
+}
+
+// A live block's size in bytes, -1 for an unknown handle.
+int64_t block_size(HGLOBAL handle) {
+  Registry& reg = registry();
+  std::lock_guard lock(reg.mutex);
+  auto found = reg.blocks.find(handle);
+  return found == reg.blocks.end() ? -1 : static_cast<int64_t>(found->second.size);
 }
 
 }  // namespace
@@ -93,7 +102,9 @@ BOOL GlobalUnlock(HGLOBAL handle) {
 }
 
 HGLOBAL GlobalFree(HGLOBAL handle) {
-  if (begin_call(Op::GlobalFree, {})) return handle;
+  // Recorded with the block's size, so that the order in which blocks are
+  // released shows.
+  if (begin_call(Op::GlobalFree, {block_size(handle)})) return handle;
   Registry& reg = registry();
   std::lock_guard lock(reg.mutex);
   auto found = reg.blocks.find(handle);

@@ -3,6 +3,7 @@
 // position of their parent's client area. Any style without WS_CHILD makes a
 // frameless top-level window. Class names need no registration. Nothing is
 // shown on a screen; the windows exist for their geometry.
+#include <cstdint>
 #include <mutex>
 
 #include "KVRNimage/platform/soft/objects.h"
@@ -23,13 +24,22 @@ namespace {
 // The default width of a vertical and height of a horizontal scroll bar.
 constexpr int default_scroll_bar = 17;
 
+// Window coordinates add and subtract modulo 2^32, as the platform's do: the
+// unsigned sum is defined for every pair, and its conversion back is too.
+LONG wrapping_add(LONG a, LONG b) {
+  return static_cast<LONG>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+LONG wrapping_sub(LONG a, LONG b) {
+  return static_cast<LONG>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
 // The screen position of a window's client area, which is its top-left corner.
 POINT client_origin(Objects& objects, const Window& window) {
   POINT origin{window.rect.left, window.rect.top};
   for (auto parent = objects.find<Window>(window.parent); parent;
        parent = objects.find<Window>(parent->parent)) {
-    origin.x += parent->rect.left;
-    origin.y += parent->rect.top;
+    origin.x = wrapping_add(origin.x, parent->rect.left);
+    origin.y = wrapping_add(origin.y, parent->rect.top);
   }
   return origin;
 }
@@ -65,7 +75,8 @@ HWND CreateWindowExA(DWORD, LPCSTR, LPCSTR, DWORD style, int x, int y, int width
   // A top-level window with an owner is still placed on the screen.
   window->parent = child ? handle_of(parent) : 0;
   // Negative sizes become empty windows, as on the platform.
-  window->rect = {x, y, x + (width > 0 ? width : 0), y + (height > 0 ? height : 0)};
+  window->rect = {x, y, wrapping_add(x, width > 0 ? width : 0),
+                  wrapping_add(y, height > 0 ? height : 0)};
   return kvrn::soft::as_handle<HWND>(objects.add(std::move(window)));
 }
 
@@ -83,7 +94,8 @@ BOOL GetClientRect(HWND handle, LPRECT rect) {
   if (begin_call(Op::GetClientRect, {})) return FALSE;
   if (!rect) return FALSE;
   return with_window(handle, [rect](Objects&, const Window& window) {
-    *rect = {0, 0, window.rect.right - window.rect.left, window.rect.bottom - window.rect.top};
+    *rect = {0, 0, wrapping_sub(window.rect.right, window.rect.left),
+             wrapping_sub(window.rect.bottom, window.rect.top)};
   });
 }
 
@@ -92,8 +104,9 @@ BOOL GetWindowRect(HWND handle, LPRECT rect) {
   if (!rect) return FALSE;
   return with_window(handle, [rect](Objects& objects, const Window& window) {
     const POINT origin = client_origin(objects, window);
-    *rect = {origin.x, origin.y, origin.x + (window.rect.right - window.rect.left),
-             origin.y + (window.rect.bottom - window.rect.top)};
+    *rect = {origin.x, origin.y,
+             wrapping_add(origin.x, wrapping_sub(window.rect.right, window.rect.left)),
+             wrapping_add(origin.y, wrapping_sub(window.rect.bottom, window.rect.top))};
   });
 }
 
@@ -102,8 +115,8 @@ BOOL ScreenToClient(HWND handle, LPPOINT point) {
   if (!point) return FALSE;
   return with_window(handle, [point](Objects& objects, const Window& window) {
     const POINT origin = client_origin(objects, window);
-    point->x -= origin.x;
-    point->y -= origin.y;
+    point->x = wrapping_sub(point->x, origin.x);
+    point->y = wrapping_sub(point->y, origin.y);
   });
 }
 
@@ -112,8 +125,8 @@ BOOL ClientToScreen(HWND handle, LPPOINT point) {
   if (!point) return FALSE;
   return with_window(handle, [point](Objects& objects, const Window& window) {
     const POINT origin = client_origin(objects, window);
-    point->x += origin.x;
-    point->y += origin.y;
+    point->x = wrapping_add(point->x, origin.x);
+    point->y = wrapping_add(point->y, origin.y);
   });
 }
 

@@ -120,6 +120,16 @@ struct tagBITMAPINFO {
 using BITMAPINFO = tagBITMAPINFO;
 using LPBITMAPINFO = BITMAPINFO*;
 
+// What GetObjectA gives for a section when asked for this much.
+struct tagDIBSECTION {
+  BITMAP dsBm;
+  BITMAPINFOHEADER dsBmih;
+  DWORD dsBitfields[3];
+  HANDLE dshSection;
+  DWORD dsOffset;
+};
+using DIBSECTION = tagDIBSECTION;
+
 constexpr DWORD SRCCOPY = 0x00CC0020;
 constexpr int HALFTONE = 4;
 constexpr UINT OBJ_BITMAP = 7;

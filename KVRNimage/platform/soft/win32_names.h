@@ -21,7 +21,8 @@ using kvrn::soft::tagRECT, kvrn::soft::RECT, kvrn::soft::LPRECT, kvrn::soft::tag
     kvrn::soft::POINT, kvrn::soft::LPPOINT;
 using kvrn::soft::tagBITMAP, kvrn::soft::BITMAP, kvrn::soft::tagBITMAPINFOHEADER,
     kvrn::soft::BITMAPINFOHEADER, kvrn::soft::tagRGBQUAD, kvrn::soft::RGBQUAD,
-    kvrn::soft::tagBITMAPINFO, kvrn::soft::BITMAPINFO, kvrn::soft::LPBITMAPINFO;
+    kvrn::soft::tagBITMAPINFO, kvrn::soft::BITMAPINFO, kvrn::soft::LPBITMAPINFO,
+    kvrn::soft::tagDIBSECTION, kvrn::soft::DIBSECTION;
 
 // Constants.
 using kvrn::soft::SRCCOPY, kvrn::soft::HALFTONE, kvrn::soft::OBJ_BITMAP,
