@@ -28,7 +28,8 @@ CUBIC = "peer:opencv-cubic"
 AREA = "peer:opencv-area"
 NARROW_FLOOR = "floor:from-640x480"
 
-# (label, group, subject, reference, size)
+# (label, group, subject, reference, size); a reference "group/subject" is
+# another group's subject of the same size.
 EFFECTS = [
     ("fill", "fill", "DrawSemiTrans_subNormal", SOLID, HD),
     ("fill MMX", "fill", "DrawSemiTrans_subMMX", SOLID, HD),
@@ -42,6 +43,12 @@ EFFECTS = [
      "DrawSemiTransMJump_subNormal:marked-only", A8, HD),
     ("masked MMX, random, marked only", "masked-fill-random",
      "DrawSemiTransMJump_subMMX:marked-only", A8, HD),
+    ("masked, random / uniform, marked only", "masked-fill-random",
+     "DrawSemiTransMJump_subNormal:marked-only",
+     "masked-fill-uniform/DrawSemiTransMJump_subNormal:marked-only", HD),
+    ("masked MMX, random / uniform, marked only", "masked-fill-random",
+     "DrawSemiTransMJump_subMMX:marked-only",
+     "masked-fill-uniform/DrawSemiTransMJump_subMMX:marked-only", HD),
     ("blur 1/2.55", "blur", "BokashiBitmap", GAUSS, HD),
     ("blur 0.9", "blur", "BokashiBitmap@0.9", GAUSS, HD),
     ("OrgStretchBlt 3x up", "enlarge", "OrgStretchBlt", CUBIC, "640x360-1920x1080"),
@@ -84,13 +91,17 @@ def read_times(paths):
 
 def ratio(times, group, subject, reference, size):
     mine = times.get(f"{group}/{subject}/{size}")
-    theirs = times.get(f"{group}/{reference}/{size}")
+    if "/" not in reference:
+        reference = f"{group}/{reference}"
+    theirs = times.get(f"{reference}/{size}")
     return mine / theirs if mine and theirs else None
 
 
 def reference_label(reference, size):
     if reference == NARROW_FLOOR:
         return "same export from 640x480"
+    if "/" in reference:
+        return "the same on a uniform mask"
     return reference.split(":", 1)[1] + ("" if size == HD else f", {size}")
 
 

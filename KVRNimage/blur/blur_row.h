@@ -6,12 +6,16 @@
 #include <cstdint>
 
 #include "KVRNimage/blur/blur_rule.h"
+#include "KVRNimage/simd/path.h"
 
 namespace kvrn::blur {
 
 // Writes the blurred values of `in.row` (width pixels) into `out`. The input
 // rows hold input values and are only read; `out` must not overlap them.
 void blur_row(PXDATA* out, const RowInputs& in, int width, Weights weights);
+
+// The vector path the rows take in this build.
+simd::Path blur_row_path();
 
 // Rows 0 .. height - 1 blurred in order, each in place, with the two rows of
 // scratch (width * 2 pixels): the copy of the row being rewritten, and the

@@ -8,6 +8,7 @@
 
 #include "KVRNimage/frame/KVRNimage.h"
 #include "KVRNimage/kernels/blend_rules.h"
+#include "KVRNimage/simd/path.h"
 
 namespace kvrn::kernels {
 
@@ -23,6 +24,10 @@ void plain_masked_row(PXDATA* row, const PXDATA* mask, size_t count, const Plain
                       const PlainBlend& unmarked, bool fill_unmarked);
 void mmx_masked_row(PXDATA* row, const PXDATA* mask, size_t count, const MmxBlend& marked,
                     const MmxBlend& unmarked, bool fill_unmarked);
+
+// The vector path each rule's rows take in this build.
+simd::Path plain_rows_path();
+simd::Path mmx_rows_path();
 
 // The two rules as parameters of the area walks in kernels.h.
 struct PlainRule {

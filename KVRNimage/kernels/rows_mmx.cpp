@@ -1,7 +1,7 @@
 // Row functions of the MMX rule: s = L * 128 / 100, t_k = c_k * (128 - s) >> 7,
 // r_k = (p_k * s >> 7) + t_k, byte 3 = 0.
 //
-// 64-bit builds (SSE2, AVX2) work on the bytes in place, in two halves of
+// 64-bit builds (SSE2, AVX2, AVX-512) work on the bytes in place, in two halves of
 // each 16-bit lane: a byte moved into the high half of its lane (shift left
 // 8, or mask the odd bytes) times 2s, keeping the high 16 bits, is exactly
 // p * s >> 7. Byte 3's weight is 0. The results and the colour terms are
@@ -15,7 +15,7 @@
 #include "KVRNimage/kernels/rows_scalar.h"
 
 #if defined(__SSE2__)
-#include "KVRNimage/kernels/simd.h"
+#include "KVRNimage/simd/vectors.h"
 #elif defined(__MMX__)
 #include <mmintrin.h>
 #endif
@@ -50,36 +50,31 @@ V mmx_pixels(V pixels, const MmxVectors<V>& k, V terms) {
 template <class V>
 size_t mmx_run_vectors(PXDATA* dest, const PXDATA* src, size_t count, const MmxBlend& blend) {
   const MmxVectors<V> k(blend);
-  return each_vector<lanes<V>>(count, [&](size_t i) {
-    store(dest + i, mmx_pixels(load<V>(src + i), k, k.terms));
+  return each_vector<V>(count, [&](size_t i, auto lanes) {
+    store(dest + i, mmx_pixels(load<V>(src + i, lanes), k, k.terms), lanes);
   });
 }
 
+// As in the plain rule's rows: with fill_unmarked both colours' terms are
+// selected per pixel; without it, the marked pixels are loaded and stored
+// through the vector's marks, with no branch per pixel.
 template <class V>
 size_t mmx_masked_vectors(PXDATA* row, const PXDATA* mask, size_t count, const MmxBlend& marked,
                           const MmxBlend& unmarked, bool fill_unmarked) {
-  constexpr size_t n = lanes<V>;
   const MmxVectors<V> k(marked);
   const V byte_2 = splat32<V>(0x00FF0000u);
-  const auto unmarked_lanes = [&](size_t i) {
-    const V m = load<V>(mask + i);
-    return cmpeq32(and_(m, byte_2), zero_like(m));
-  };
   if (fill_unmarked) {
     // Both colours share s, so only the colour terms differ: select them per pixel.
-    const V other = xor_(k.terms, splat32<V>(colour_term_word(unmarked)));
-    return each_vector<n>(count, [&](size_t i) {
-      const V terms = xor_(k.terms, and_(unmarked_lanes(i), other));
-      store(row + i, mmx_pixels(load<V>(row + i), k, terms));
+    const V other = splat32<V>(colour_term_word(unmarked));
+    return each_vector<V>(count, [&](size_t i, auto lanes) {
+      const V terms = select(test32(load<V>(mask + i, lanes), byte_2), other, k.terms);
+      store(row + i, mmx_pixels(load<V>(row + i, lanes), k, terms), lanes);
     });
   }
-  return each_vector<n>(count, [&](size_t i) {
-    const V is_unmarked = unmarked_lanes(i);
-    const int unmarked_bits = movemask32(is_unmarked);
-    if (unmarked_bits == (1 << n) - 1) return;
-    const V blended = mmx_pixels(load<V>(row + i), k, k.terms);
-    if (unmarked_bits == 0) store(row + i, blended);
-    else store_unless(row + i, blended, is_unmarked, unmarked_bits);
+  return each_vector<V>(count, [&](size_t i, auto lanes) {
+    const auto marks = both(test32(load<V>(mask + i, lanes), byte_2), lanes);
+    if (none(marks)) return;
+    store(row + i, mmx_pixels(load<V>(row + i, marks), k, k.terms), marks);
   });
 }
 
@@ -122,6 +117,8 @@ size_t mmx_masked_fast(PXDATA* row, const PXDATA* mask, size_t count, const MmxB
                                  fill_unmarked);
   });
 }
+
+constexpr simd::Path mmx_path = path_of<Widest>();
 
 #elif defined(__MMX__)
 
@@ -218,6 +215,8 @@ size_t mmx_masked_fast(PXDATA* row, const PXDATA* mask, size_t count, const MmxB
   return i;
 }
 
+constexpr simd::Path mmx_path = simd::Path::mmx;
+
 #else
 
 size_t mmx_run_fast(PXDATA*, const PXDATA*, size_t, const MmxBlend&) { return 0; }
@@ -225,9 +224,13 @@ size_t mmx_masked_fast(PXDATA*, const PXDATA*, size_t, const MmxBlend&, const Mm
   return 0;
 }
 
+constexpr simd::Path mmx_path = simd::Path::scalar;
+
 #endif
 
 }  // namespace
+
+simd::Path mmx_rows_path() { return mmx_path; }
 
 void mmx_run(PXDATA* dest, const PXDATA* src, size_t count, const MmxBlend& blend) {
   const size_t done =

@@ -1,17 +1,17 @@
 // Row functions of the plain rule: r_k = (p_k * L + c_k * (100 - L)) / 100.
 //
-// Vector form (SSE2, AVX2): the pixel bytes are widened to 16-bit lanes; one
-// multiply by L and one add of the colour share give the numerator (at most
-// 25500, so no lane wraps), and the division by 100 is the exact multiply-high
-// of blend_rules.h followed by a shift of 6. The pack back to bytes never
-// saturates. Lane 3 is multiplied by 100 with no share, which gives byte 3
-// back unchanged for an in-place blend; a blend into another run multiplies
-// it by 0 and takes byte 3 from the destination instead.
+// Vector form (SSE2, AVX2, AVX-512): the pixel bytes are widened to 16-bit
+// lanes; one multiply by L and one add of the colour share give the numerator
+// (at most 25500, so no lane wraps), and the division by 100 is the exact
+// multiply-high of blend_rules.h followed by a shift of 6. The pack back to
+// bytes never saturates. Lane 3 is multiplied by 100 with no share, which
+// gives byte 3 back unchanged for an in-place blend; a blend into another run
+// multiplies it by 0 and takes byte 3 from the destination instead.
 #include "KVRNimage/kernels/rows.h"
 #include "KVRNimage/kernels/rows_scalar.h"
 
 #if defined(__SSE2__)
-#include "KVRNimage/kernels/simd.h"
+#include "KVRNimage/simd/vectors.h"
 #endif
 
 namespace kvrn::kernels {
@@ -36,12 +36,12 @@ struct PlainVectors {
         magic(splat32<V>(divide_by_100_magic * 0x00010001u)) {}
 };
 
-// Pixels 0-1 of each 128-bit half take shares_low, pixels 2-3 shares_high.
+// Pixels 0-1 of each 128-bit lane take shares_low, pixels 2-3 shares_high.
 template <class V>
 V plain_pixels(V pixels, const PlainVectors<V>& k, V shares_low, V shares_high) {
-  const V zero = zero_like(pixels);
-  V low = add16(mullo16(unpacklo8(pixels, zero), k.weights), shares_low);
-  V high = add16(mullo16(unpackhi8(pixels, zero), k.weights), shares_high);
+  const V none = zero<V>();
+  V low = add16(mullo16(unpacklo8(pixels, none), k.weights), shares_low);
+  V high = add16(mullo16(unpackhi8(pixels, none), k.weights), shares_high);
   low = srli16<divide_by_100_shift - 16>(mulhi_u16(low, k.magic));
   high = srli16<divide_by_100_shift - 16>(mulhi_u16(high, k.magic));
   return packus16(low, high);
@@ -49,18 +49,17 @@ V plain_pixels(V pixels, const PlainVectors<V>& k, V shares_low, V shares_high) 
 
 template <class V>
 size_t plain_run_vectors(PXDATA* dest, const PXDATA* src, size_t count, const PlainBlend& blend) {
-  constexpr size_t n = lanes<V>;
   if (dest == src) {
     const PlainVectors<V> k(blend, true);
-    return each_vector<n>(count, [&](size_t i) {
-      store(dest + i, plain_pixels(load<V>(src + i), k, k.shares, k.shares));
+    return each_vector<V>(count, [&](size_t i, auto lanes) {
+      store(dest + i, plain_pixels(load<V>(src + i, lanes), k, k.shares, k.shares), lanes);
     });
   }
   const PlainVectors<V> k(blend, false);
   const V byte_3 = splat32<V>(0xFF000000u);
-  return each_vector<n>(count, [&](size_t i) {
-    const V blended = plain_pixels(load<V>(src + i), k, k.shares, k.shares);
-    store(dest + i, or_(blended, and_(load<V>(dest + i), byte_3)));
+  return each_vector<V>(count, [&](size_t i, auto lanes) {
+    const V blended = plain_pixels(load<V>(src + i, lanes), k, k.shares, k.shares);
+    store(dest + i, or_(blended, and_(load<V>(dest + i, lanes), byte_3)), lanes);
   });
 }
 
@@ -77,32 +76,29 @@ struct ShareSelection {
   }
 };
 
+// With fill_unmarked, every pixel is blended with one colour or the other.
+// Without it, a vector's marked pixels are loaded and stored through its
+// marks, without a branch per pixel: a mask whose marks change every pixel or
+// two costs what a uniform one does. Only a vector with no mark at all is
+// skipped.
 template <class V>
 size_t plain_masked_vectors(PXDATA* row, const PXDATA* mask, size_t count,
                             const PlainBlend& marked, const PlainBlend& unmarked,
                             bool fill_unmarked) {
-  constexpr size_t n = lanes<V>;
   const PlainVectors<V> k(marked, true);
   const V byte_2 = splat32<V>(0x00FF0000u);
-  const auto unmarked_lanes = [&](size_t i) {
-    const V m = load<V>(mask + i);
-    return cmpeq32(and_(m, byte_2), zero_like(m));
-  };
   if (fill_unmarked) {
     const ShareSelection<V> shares(k, unmarked);
-    return each_vector<n>(count, [&](size_t i) {
+    return each_vector<V>(count, [&](size_t i, auto lanes) {
       V low, high;
-      shares.select(unmarked_lanes(i), low, high);
-      store(row + i, plain_pixels(load<V>(row + i), k, low, high));
+      shares.select(cmpeq32(and_(load<V>(mask + i, lanes), byte_2), zero<V>()), low, high);
+      store(row + i, plain_pixels(load<V>(row + i, lanes), k, low, high), lanes);
     });
   }
-  return each_vector<n>(count, [&](size_t i) {
-    const V is_unmarked = unmarked_lanes(i);
-    const int unmarked_bits = movemask32(is_unmarked);
-    if (unmarked_bits == (1 << n) - 1) return;
-    const V blended = plain_pixels(load<V>(row + i), k, k.shares, k.shares);
-    if (unmarked_bits == 0) store(row + i, blended);
-    else store_unless(row + i, blended, is_unmarked, unmarked_bits);
+  return each_vector<V>(count, [&](size_t i, auto lanes) {
+    const auto marks = both(test32(load<V>(mask + i, lanes), byte_2), lanes);
+    if (none(marks)) return;
+    store(row + i, plain_pixels(load<V>(row + i, marks), k, k.shares, k.shares), marks);
   });
 }
 
@@ -120,6 +116,8 @@ size_t plain_masked_fast(PXDATA* row, const PXDATA* mask, size_t count, const Pl
   });
 }
 
+constexpr simd::Path plain_path = path_of<Widest>();
+
 #else
 
 size_t plain_run_fast(PXDATA*, const PXDATA*, size_t, const PlainBlend&) { return 0; }
@@ -128,9 +126,13 @@ size_t plain_masked_fast(PXDATA*, const PXDATA*, size_t, const PlainBlend&, cons
   return 0;
 }
 
+constexpr simd::Path plain_path = simd::Path::scalar;
+
 #endif
 
 }  // namespace
+
+simd::Path plain_rows_path() { return plain_path; }
 
 void plain_run(PXDATA* dest, const PXDATA* src, size_t count, const PlainBlend& blend) {
   const size_t done =

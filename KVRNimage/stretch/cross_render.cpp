@@ -3,200 +3,313 @@
 #include <algorithm>
 #include <cstddef>
 
-#if defined(__AVX2__)
-#include <immintrin.h>
-#elif defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__SSE2__)
+#include "KVRNimage/simd/vectors.h"
 #endif
 
 namespace kvrn::stretch {
 
 namespace {
 
-int clamp_row(int r, int height) { return std::clamp(r, 0, height - 1); }
-
-// A tap of a group of destination pixels: source row `row`, columns
-// `columns[lane] + offset`.
-struct Tap {
-  const PXDATA* row;
-  const int32_t* columns;
-  int offset;
-};
-
-#if defined(__AVX2__)
-
-struct Lanes {
-  static constexpr int count = 8;
-  using F = __m256;
-  static F load(const float* p) { return _mm256_loadu_ps(p); }
-  static F broadcast(float v) { return _mm256_set1_ps(v); }
-  static F add(F a, F b) { return _mm256_add_ps(a, b); }
-  static F mul(F a, F b) { return _mm256_mul_ps(a, b); }
-  static __m256i gather(const Tap& tap, int i) {
-    const __m256i columns =
-        _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(tap.columns + i)),
-                         _mm256_set1_epi32(tap.offset));
-    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(tap.row), columns, 4);
-  }
-  template <int Shift>
-  static F channel(__m256i pixels) {
-    return _mm256_cvtepi32_ps(
-        _mm256_and_si256(_mm256_srli_epi32(pixels, Shift), _mm256_set1_epi32(0xFF)));
-  }
-  static void store(PXDATA* out, F blue, F green, F red, F total) {
-    const __m256i b = _mm256_cvttps_epi32(_mm256_div_ps(blue, total));
-    const __m256i g = _mm256_cvttps_epi32(_mm256_div_ps(green, total));
-    const __m256i r = _mm256_cvttps_epi32(_mm256_div_ps(red, total));
-    const __m256i px =
-        _mm256_or_si256(b, _mm256_or_si256(_mm256_slli_epi32(g, 8), _mm256_slli_epi32(r, 16)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), px);
-  }
-};
-
-#elif defined(__SSE2__)
-
-struct Lanes {
-  static constexpr int count = 4;
-  using F = __m128;
-  static F load(const float* p) { return _mm_loadu_ps(p); }
-  static F broadcast(float v) { return _mm_set1_ps(v); }
-  static F add(F a, F b) { return _mm_add_ps(a, b); }
-  static F mul(F a, F b) { return _mm_mul_ps(a, b); }
-  static __m128i gather(const Tap& tap, int i) {
-    const auto at = [&](int lane) {
-      return static_cast<int>(tap.row[tap.columns[i + lane] + tap.offset].value);
-    };
-    return _mm_setr_epi32(at(0), at(1), at(2), at(3));
-  }
-  template <int Shift>
-  static F channel(__m128i pixels) {
-    return _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(pixels, Shift), _mm_set1_epi32(0xFF)));
-  }
-  static void store(PXDATA* out, F blue, F green, F red, F total) {
-    const __m128i b = _mm_cvttps_epi32(_mm_div_ps(blue, total));
-    const __m128i g = _mm_cvttps_epi32(_mm_div_ps(green, total));
-    const __m128i r = _mm_cvttps_epi32(_mm_div_ps(red, total));
-    const __m128i px = _mm_or_si128(b, _mm_or_si128(_mm_slli_epi32(g, 8), _mm_slli_epi32(r, 16)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), px);
-  }
-};
-
-#endif
+int clamp_index(int i, int size) { return std::clamp(i, 0, size - 1); }
 
 #if defined(__SSE2__)
+using namespace simd;
 
-// The running numerators of the three channels and the running total of the
-// weights of one group of pixels, term after term.
-class Sums {
- public:
-  using F = Lanes::F;
-  Sums(const Tap& tap, int i, F weight, F total_so_far) : total_(total_so_far) {
-    const auto pixels = Lanes::gather(tap, i);
-    blue_ = Lanes::mul(Lanes::channel<0>(pixels), weight);
-    green_ = Lanes::mul(Lanes::channel<8>(pixels), weight);
-    red_ = Lanes::mul(Lanes::channel<16>(pixels), weight);
-  }
-  void add(const Tap& tap, int i, F weight) {
-    add_pixels(Lanes::gather(tap, i), weight);
-    total_ = Lanes::add(total_, weight);
-  }
-  template <class Pixels>
-  void add_pixels(Pixels pixels, F weight) {
-    blue_ = Lanes::add(blue_, Lanes::mul(Lanes::channel<0>(pixels), weight));
-    green_ = Lanes::add(green_, Lanes::mul(Lanes::channel<8>(pixels), weight));
-    red_ = Lanes::add(red_, Lanes::mul(Lanes::channel<16>(pixels), weight));
-  }
-  void add_total(F weight) { total_ = Lanes::add(total_, weight); }
-  void store(PXDATA* out) const { Lanes::store(out, blue_, green_, red_, total_); }
+// The source columns of one group of destination pixels, one lane each. At
+// the picture's edges (Edges) the straight taps are clamped and the corner
+// rules of SampleCrossKernel applied per lane:
+// - the left corners fall back to the centre in the first column, which is
+//   the clamped left neighbour there: their column is always `left`, and
+//   their row is the centre row in the first column;
+// - the right corners fall back to the left neighbour in the last column;
+// - on an axis that is not reduced the two corners on the near side count
+//   alone, and fall back to the centre row where the near column is clamped.
+// A corner whose row falls back takes the centre row: `*_clamped` lanes.
+// Away from the edges every tap lies inside the picture and none of this acts.
+template <class V, bool Edges>
+struct GroupColumns;
 
- private:
-  F blue_, green_, red_, total_;
+// Columns as lanes of a vector, at the edges.
+template <class V>
+struct GroupColumns<V, true> {
+  V centre, near, distant, left, right, right_corner, near_corner;
+  V first_clamped, last_clamped, near_clamped;
+
+  GroupColumns(const ColumnTable& t, int i, V last_column) {
+    const V minus_one = splat32<V>(0xFFFFFFFFu);
+    centre = load<V>(t.centre + i);
+    near = load<V>(t.near_column + i);
+    distant = load<V>(t.distant_column + i);
+    first_clamped = cmpeq32(centre, zero<V>());
+    last_clamped = cmpeq32(centre, last_column);
+    near_clamped = cmpeq32(near, centre);
+    left = add32(centre, andnot_(first_clamped, minus_one));
+    right = sub32(centre, andnot_(last_clamped, minus_one));
+    right_corner = blend32(last_clamped, sub32(centre, minus_one), left);
+    // Near side +1 (near > centre): the near column; otherwise the left
+    // corners' column, which the right corners also take where near is clamped.
+    near_corner = blend32(cmpgt32(near, centre), left, near);
+  }
 };
 
-// The taps and vertical weights of one destination row, for the fast columns.
-struct FastRow {
-  Tap left, centre, right, distant;              // horizontal terms, centre row
-  Tap near_side;                                 // the near neighbour, when the axis is not reduced
-  Tap up, down, vertical_distant;                // vertical terms, centre column
-  Tap vertical_near;                             // the near row, when the axis is not reduced
-  Tap up_left, down_left, up_right, down_right;  // corners
-  Tap near_up, near_down;                        // corners beside the near neighbour
-  Tap near_near;                                 // the one corner when neither axis is reduced
-  Tap vertical_near_left, vertical_near_right;   // corners beside the near row
+// Columns as a table and a step from it, away from the edges.
+struct TableColumn {
+  const int32_t* table;
+  int32_t step;
+};
+
+// One of two columns by a condition of the row; member by member, so that
+// the choice stays in registers.
+inline TableColumn pick(bool first, TableColumn a, TableColumn b) {
+  return {first ? a.table : b.table, first ? a.step : b.step};
+}
+template <class V>
+V pick(bool first, V a, V b) {
+  return first ? a : b;
+}
+
+template <class V>
+struct GroupColumns<V, false> {
+  TableColumn centre, near, distant, left, right, right_corner, near_corner;
+  V first_clamped{}, last_clamped{}, near_clamped{};  // no tap is clamped here
+
+  GroupColumns(const ColumnTable& t, int i, V)
+      : centre{t.centre + i, 0},
+        near{t.near_column + i, 0},
+        distant{t.distant_column + i, 0},
+        left{t.centre + i, -1},
+        right{t.centre + i, +1},
+        right_corner(right),
+        near_corner(near) {}
+};
+
+// The rows of one destination row as offsets in pixels from the centre row,
+// clamped to the source; rows lie `width` pixels apart in both stretches.
+struct RowTaps {
+  const PXDATA* centre;
+  int32_t up, down, distant, near;
+  bool near_up;   // the near row of the vertical axis is the one before
+  bool last_row;  // the lower right corner is then the left neighbour
   float v_centre, v_minus, v_plus, v_distant, v_near;
 };
 
-// Groups of Lanes::count pixels from column `first` while they lie before
-// `end`; returns the first column not drawn. The terms run in the fixed
-// order, less those whose weight is 0 for every pixel of the call.
-template <bool ReducedX, bool ReducedY>
-int draw_groups(const ColumnTable& t, const FastRow& r, int first, int end, PXDATA* row) {
-  using F = Lanes::F;
-  const F v_centre = Lanes::broadcast(r.v_centre);
-  const F v_minus = Lanes::broadcast(r.v_minus);
-  const F v_plus = Lanes::broadcast(r.v_plus);
-  const F v_distant = Lanes::broadcast(r.v_distant);
-  const F v_near = Lanes::broadcast(r.v_near);
-  int x = first;
-  for (; x + Lanes::count <= end; x += Lanes::count) {
+template <class V>
+V gather_at(const RowTaps& r, V column, int32_t row_offset) {
+  return gather32(r.centre, add32(column, splat32<V>(static_cast<uint32_t>(row_offset))));
+}
+template <class V>
+V gather_at(const RowTaps& r, TableColumn column, int32_t row_offset) {
+  return gather32<V>(r.centre + row_offset + column.step, column.table);
+}
+// A corner, whose row is the centre row in the `clamped` lanes at the edges.
+template <bool Edges, class V, class Column>
+V gather_corner(const RowTaps& r, Column column, int32_t row_offset, V clamped) {
+  if constexpr (!Edges)
+    return gather_at<V>(r, column, row_offset);
+  else
+    return gather32(r.centre,
+                    add32(column, andnot_(clamped, splat32<V>(static_cast<uint32_t>(row_offset)))));
+}
+
+// The running numerators of the three channels and the running total of the
+// weights of one group of pixels, term after term.
+template <class V>
+class Sums {
+ public:
+  using F = Float<V>;
+  Sums(V pixels, F weight, F total_so_far)
+      : blue_(mulf(channel<0>(pixels), weight)),
+        green_(mulf(channel<8>(pixels), weight)),
+        red_(mulf(channel<16>(pixels), weight)),
+        total_(total_so_far) {}
+  // A term whose weight the total already holds.
+  void add_pixels(V pixels, F weight) {
+    blue_ = addf(blue_, mulf(channel<0>(pixels), weight));
+    green_ = addf(green_, mulf(channel<8>(pixels), weight));
+    red_ = addf(red_, mulf(channel<16>(pixels), weight));
+  }
+  void add(V pixels, F weight) {
+    add_pixels(pixels, weight);
+    add_total(weight);
+  }
+  void add_total(F weight) { total_ = addf(total_, weight); }
+  V result() const {
+    const V b = truncate(divf(blue_, total_));
+    const V g = truncate(divf(green_, total_));
+    const V r = truncate(divf(red_, total_));
+    return or_(b, or_(slli32<8>(g), slli32<16>(r)));
+  }
+
+ private:
+  template <int Shift>
+  static F channel(V pixels) {
+    return to_float(and_(srli32<Shift>(pixels), splat32<V>(0xFF)));
+  }
+  F blue_, green_, red_, total_;
+};
+
+// Columns [from, to) of the chunk, lanes<V> at a time, and the first column
+// not drawn: at the edges every column, the last group partial; elsewhere the
+// whole groups. The terms run in the fixed order, less those whose weight is 0
+// for every pixel of the call.
+template <class V, bool Edges, bool ReducedX, bool ReducedY>
+int draw_groups(const ColumnTable& t, const RowTaps& r, int src_width, int from, int to,
+                PXDATA* row) {
+  using F = Float<V>;
+  constexpr int n = static_cast<int>(lanes<V>);
+  const F v_centre = splatf<F>(r.v_centre);
+  const F v_minus = splatf<F>(r.v_minus);
+  const F v_plus = splatf<F>(r.v_plus);
+  const F v_distant = splatf<F>(r.v_distant);
+  const F v_near = splatf<F>(r.v_near);
+  const V last_column = splat32<V>(static_cast<uint32_t>(src_width - 1));
+  int x = from;
+  for (; Edges ? x < to : x + n <= to; x += n) {
     const int i = x - t.begin;
-    const F h_minus = Lanes::load(t.minus + i);
-    const F h_plus = Lanes::load(t.plus + i);
-    const F h_middle = Lanes::load(t.middle + i);
-    const auto centre = Lanes::gather(r.centre, i);
+    const GroupColumns<V, Edges> c(t, i, last_column);
+    const F h_minus = loadf<F>(t.minus + i);
+    const F h_plus = loadf<F>(t.plus + i);
+    const F h_middle = loadf<F>(t.middle + i);
+    const V centre = gather_at<V>(r, c.centre, 0);
     // Terms 1 to 4. Without reduction one of the two neighbours weighs 0,
     // and the first two terms may be added in either order.
-    Sums sums = ReducedX
-                    ? Sums(r.left, i, h_minus, Lanes::load(t.total + i))
-                    : Sums(r.near_side, i, Lanes::add(h_minus, h_plus), Lanes::load(t.total + i));
+    Sums<V> sums = ReducedX ? Sums<V>(gather_at<V>(r, c.left, 0), h_minus, loadf<F>(t.total + i))
+                            : Sums<V>(gather_at<V>(r, c.near, 0), addf(h_minus, h_plus),
+                                      loadf<F>(t.total + i));
     sums.add_pixels(centre, h_middle);
     if constexpr (ReducedX) {
-      sums.add_pixels(Lanes::gather(r.right, i), h_plus);
-      sums.add_pixels(Lanes::gather(r.distant, i), Lanes::load(t.distant + i));
+      sums.add_pixels(gather_at<V>(r, c.right, 0), h_plus);
+      sums.add_pixels(gather_at<V>(r, c.distant, 0), loadf<F>(t.distant + i));
     }
     // Terms 5 to 8.
-    sums.add_pixels(centre, v_centre);
-    sums.add_total(v_centre);
+    sums.add(centre, v_centre);
     if constexpr (ReducedY) {
-      sums.add(r.up, i, v_minus);
-      sums.add(r.down, i, v_plus);
-      sums.add(r.vertical_distant, i, v_distant);
+      sums.add(gather_at<V>(r, c.centre, r.up), v_minus);
+      sums.add(gather_at<V>(r, c.centre, r.down), v_plus);
+      sums.add(gather_at<V>(r, c.centre, r.distant), v_distant);
     } else {
-      sums.add(r.vertical_near, i, v_near);
+      sums.add(gather_at<V>(r, c.centre, r.near), v_near);
     }
     // Terms 9 to 12.
+    const auto down_right = pick(r.last_row, c.left, c.right_corner);
     if constexpr (ReducedX && ReducedY) {
-      sums.add(r.up_left, i, Lanes::mul(v_minus, h_minus));
-      sums.add(r.down_left, i, Lanes::mul(v_plus, h_minus));
-      sums.add(r.up_right, i, Lanes::mul(v_minus, h_plus));
-      sums.add(r.down_right, i, Lanes::mul(v_plus, h_plus));
+      sums.add(gather_corner<Edges>(r, c.left, r.up, c.first_clamped), mulf(v_minus, h_minus));
+      sums.add(gather_corner<Edges>(r, c.left, r.down, c.first_clamped), mulf(v_plus, h_minus));
+      sums.add(gather_corner<Edges>(r, c.right_corner, r.up, c.last_clamped),
+               mulf(v_minus, h_plus));
+      sums.add(gather_corner<Edges>(r, down_right, r.down, c.last_clamped), mulf(v_plus, h_plus));
     } else if constexpr (ReducedX) {
-      sums.add(r.vertical_near_left, i, Lanes::mul(v_near, h_minus));
-      sums.add(r.vertical_near_right, i, Lanes::mul(v_near, h_plus));
-    } else if constexpr (ReducedY) {
-      const F h_near = Lanes::add(h_minus, h_plus);
-      sums.add(r.near_up, i, Lanes::mul(v_minus, h_near));
-      sums.add(r.near_down, i, Lanes::mul(v_plus, h_near));
+      sums.add(gather_corner<Edges>(r, c.left, r.near, c.first_clamped), mulf(v_near, h_minus));
+      sums.add(gather_corner<Edges>(r, pick(r.near_up, c.right_corner, down_right), r.near,
+                                    c.last_clamped),
+               mulf(v_near, h_plus));
     } else {
-      sums.add(r.near_near, i, Lanes::mul(v_near, Lanes::add(h_minus, h_plus)));
+      const F h_near = addf(h_minus, h_plus);
+      const auto near_down = pick(r.last_row, c.left, c.near_corner);
+      if constexpr (ReducedY) {
+        sums.add(gather_corner<Edges>(r, c.near_corner, r.up, c.near_clamped),
+                 mulf(v_minus, h_near));
+        sums.add(gather_corner<Edges>(r, near_down, r.down, c.near_clamped), mulf(v_plus, h_near));
+      } else {
+        sums.add(gather_corner<Edges>(r, pick(r.near_up, c.near_corner, near_down), r.near,
+                                      c.near_clamped),
+                 mulf(v_near, h_near));
+      }
     }
-    sums.store(row + x);
+    if (x + n <= to)
+      store(row + x, sums.result());
+    else
+      store_first(row + x, sums.result(), static_cast<size_t>(to - x));
   }
-  return x;
+  return std::min(x, to);
 }
+
+// The interior columns, whose taps all lie inside the picture, take the
+// groups without edge rules; the columns before and after them the others.
+template <class V, bool ReducedX, bool ReducedY>
+void draw_columns(const ColumnTable& t, const RowTaps& r, int src_width, PXDATA* row) {
+  draw_groups<V, true, ReducedX, ReducedY>(t, r, src_width, t.begin, t.inside_begin, row);
+  const int done =
+      draw_groups<V, false, ReducedX, ReducedY>(t, r, src_width, t.inside_begin, t.inside_end, row);
+  draw_groups<V, true, ReducedX, ReducedY>(t, r, src_width, done, t.end, row);
+}
+
+// The tables of a chunk's columns, lanes<V> at a time, through the pad
+// after its end (where the last column repeats): the single-precision
+// operations of axis_sample and axis_weights in the same order, both halves
+// of the pixel computed and one chosen per lane.
+template <class V>
+void fill_columns(ColumnTable& t, float scale, int src_width, const AxisProfile& p) {
+  using F = Float<V>;
+  constexpr int n = static_cast<int>(lanes<V>);
+  int32_t lane_numbers[lanes<V>];
+  for (int k = 0; k < n; ++k) lane_numbers[k] = k;
+  const V lane = load<V>(lane_numbers);
+  const V last_x = splat32<V>(static_cast<uint32_t>(t.end - 1));
+  const V last_column = splat32<V>(static_cast<uint32_t>(src_width - 1));
+  const V none = zero<V>();
+  const auto clamp = [&](V column) {
+    column = blend32(cmpgt32(none, column), column, none);
+    return blend32(cmpgt32(column, last_column), column, last_column);
+  };
+  const F half = splatf<F>(0.5f), quarter = splatf<F>(0.25f);
+  const F w = splatf<F>(p.w), k = splatf<F>(p.k), d = splatf<F>(p.d), c = splatf<F>(p.c);
+  // Every entry a group from any column of the chunk reads: through n - 1
+  // past its last column. A last vector that would run past the tables is
+  // moved back to end with them; it writes the same values again.
+  const int count = t.end - t.begin + n - 1;
+  for (int next = 0; next < count; next += n) {
+    const int i = std::min(next, kColumnTable - n);
+    const V column = add32(splat32<V>(static_cast<uint32_t>(t.begin + i)), lane);
+    const V x = blend32(cmpgt32(column, last_x), column, last_x);
+    // axis_sample
+    const F position = mulf(addf(to_float(x), half), splatf<F>(scale));
+    const V whole = truncate(position);
+    const F f = subf(position, to_float(whole));
+    const V centre = blend32(cmpgt32(whole, last_column), whole, last_column);
+    // axis_weights
+    const V lower = lessf(f, half);
+    const F a = blendf(lower, subf(f, half), subf(half, f));
+    const F j =
+        blendf(lower, addf(mulf(subf(half, a), half), quarter), addf(mulf(a, half), quarter));
+    const F in = subf(half, j);
+    const F slope = mulf(addf(a, a), k);
+    const F middle = mulf(mulf(subf(w, slope), half), half);
+    const F near_weight = mulf(addf(slope, d), j);
+    const F opposite = mulf(in, c);
+    const V has_distant = and_(lessf(splatf<F>(0.0f), in), less_equalf(in, quarter));
+    const F distant = as_float(and_(has_distant, as_int(mulf(subf(quarter, in), c))));
+    const F minus = blendf(lower, opposite, near_weight);
+    const F plus = blendf(lower, near_weight, opposite);
+    const V near_step = blend32(lower, splat32<V>(1), splat32<V>(0xFFFFFFFFu));
+    store(t.centre + i, centre);
+    store(t.near_column + i, clamp(add32(centre, near_step)));
+    store(t.distant_column + i, clamp(add32(centre, add32(near_step, near_step))));
+    storef(t.minus + i, minus);
+    storef(t.middle + i, middle);
+    storef(t.plus + i, plus);
+    storef(t.distant + i, distant);
+    storef(t.total + i, addf(addf(addf(minus, middle), plus), distant));
+  }
+}
+
+constexpr simd::Path render_path = path_of<Widest>();
+
+#else
+
+constexpr simd::Path render_path = simd::Path::scalar;
 
 #endif
 
 }  // namespace
 
+simd::Path cross_render_path() { return render_path; }
+
 struct CrossRenderer::RowState {
   int ry;
   float fy;
   AxisWeights v;
-  const PXDATA* up;
-  const PXDATA* centre;
-  const PXDATA* down;
-  const PXDATA* distant;
 };
 
 CrossRenderer::CrossRenderer(int srcWidth, int srcHeight, int destWidth, float scaleX, float scaleY)
@@ -221,101 +334,68 @@ void CrossRenderer::prepare_columns(int begin) {
   ColumnTable& t = *columns_;
   t.begin = begin;
   t.end = std::min(dest_width_, begin + kColumnChunk);
-  t.fast_begin = t.fast_end = t.end;
-  for (int x = t.begin; x < t.end; ++x) {
-    const int i = x - t.begin;
-    const AxisSample s = axis_sample(x, scale_x_, src_width_);
-    const AxisWeights h = axis_weights(horizontal_, s.fraction);
-    t.centre[i] = s.index;
-    t.near_column[i] = s.index + h.distant_step / 2;
-    t.distant_column[i] = s.index + h.distant_step;
-    t.minus[i] = h.minus;
-    t.middle[i] = h.centre;
-    t.plus[i] = h.plus;
-    t.distant[i] = h.distant;
-    t.total[i] = ((h.minus + h.centre) + h.plus) + h.distant;
-    const bool inside = s.index >= 2 && s.index <= src_width_ - 3;
-    if (inside && t.fast_begin == t.end) t.fast_begin = x;
-    if (!inside && t.fast_begin != t.end && t.fast_end == t.end) t.fast_end = x;
-  }
+#if defined(__SSE2__)
+  fill_columns<Widest>(t, scale_x_, src_width_, horizontal_);
+  // Sample positions never go back, so the interior is one run of columns.
+  const auto inside = [&](int x) {
+    const int rx = t.centre[x - t.begin];
+    return rx >= 2 && rx <= src_width_ - 3;
+  };
+  int x = t.begin;
+  while (x < t.end && !inside(x)) ++x;
+  t.inside_begin = x;
+  while (x < t.end && inside(x)) ++x;
+  t.inside_end = x;
+#endif
 }
 
-CrossRenderer::RowState CrossRenderer::row_state(const SourceRows& source, int y) const {
+CrossRenderer::RowState CrossRenderer::row_state(int y) const {
   const AxisSample s = axis_sample(y, scale_y_, src_height_);
-  const AxisWeights v = axis_weights(vertical_, s.fraction);
-  return {s.index,
-          s.fraction,
-          v,
-          source.row(clamp_row(s.index - 1, src_height_)),
-          source.row(s.index),
-          source.row(clamp_row(s.index + 1, src_height_)),
-          source.row(clamp_row(s.index + v.distant_step, src_height_))};
+  return {s.index, s.fraction, axis_weights(vertical_, s.fraction)};
 }
 
 void CrossRenderer::draw_span(const SourceRows& source, const RowState& state, PXDATA* row) const {
   const ColumnTable& t = *columns_;
-  const auto slow = [&](int from, int to) {
-    for (int x = from; x < to; ++x) {
-      const AxisSample s = axis_sample(x, scale_x_, src_width_);
-      row[x] = SampleCrossKernel(source, src_width_, src_height_, horizontal_, vertical_, s.index,
-                                 s.fraction, state.ry, state.fy);
-    }
-  };
-  int fast_done = t.fast_begin;
 #if defined(__SSE2__)
-  {
-    const bool last_row = state.ry == src_height_ - 1;
-    const bool near_up = state.v.distant_step < 0;
-    const PXDATA* near_row = near_up ? state.up : state.down;
-    const int32_t* c = t.centre;
-    const int32_t* n = t.near_column;
-    // On the last row the lower right corner is the left neighbour.
-    const Tap down_right = last_row ? Tap{state.centre, c, -1} : Tap{state.down, c, +1};
-    const Tap near_down = last_row ? Tap{state.centre, c, -1} : Tap{state.down, n, 0};
-    FastRow r{};
-    r.left = {state.centre, c, -1};
-    r.centre = {state.centre, c, 0};
-    r.right = {state.centre, c, +1};
-    r.distant = {state.centre, t.distant_column, 0};
-    r.near_side = {state.centre, n, 0};
-    r.up = {state.up, c, 0};
-    r.down = {state.down, c, 0};
-    r.vertical_distant = {state.distant, c, 0};
-    r.vertical_near = {near_row, c, 0};
-    r.up_left = {state.up, c, -1};
-    r.down_left = {state.down, c, -1};
-    r.up_right = {state.up, c, +1};
-    r.down_right = down_right;
-    r.near_up = {state.up, n, 0};
-    r.near_down = near_down;
-    r.near_near = near_up ? Tap{state.up, n, 0} : near_down;
-    r.vertical_near_left = {near_row, c, -1};
-    r.vertical_near_right = near_up ? Tap{state.up, c, +1} : down_right;
-    r.v_centre = state.v.centre;
-    r.v_minus = state.v.minus;
-    r.v_plus = state.v.plus;
-    r.v_distant = state.v.distant;
-    r.v_near = near_up ? state.v.minus : state.v.plus;
-    const bool reduced_x = horizontal_.c != 0.0f;
-    const bool reduced_y = vertical_.c != 0.0f;
-    const int first = t.fast_begin;
-    if (reduced_x && reduced_y) {
-      fast_done = draw_groups<true, true>(t, r, first, t.fast_end, row);
-    } else if (reduced_x) {
-      fast_done = draw_groups<true, false>(t, r, first, t.fast_end, row);
-    } else if (reduced_y) {
-      fast_done = draw_groups<false, true>(t, r, first, t.fast_end, row);
-    } else {
-      fast_done = draw_groups<false, false>(t, r, first, t.fast_end, row);
-    }
+  const auto offset = [&](int dy) {
+    return static_cast<int32_t>((clamp_index(state.ry + dy, src_height_) - state.ry) *
+                                static_cast<std::ptrdiff_t>(source.width));
+  };
+  RowTaps r{};
+  r.centre = source.row(state.ry);
+  r.up = offset(-1);
+  r.down = offset(+1);
+  r.distant = offset(state.v.distant_step);
+  r.near_up = state.v.distant_step < 0;
+  r.near = r.near_up ? r.up : r.down;
+  r.last_row = state.ry == src_height_ - 1;
+  r.v_centre = state.v.centre;
+  r.v_minus = state.v.minus;
+  r.v_plus = state.v.plus;
+  r.v_distant = state.v.distant;
+  r.v_near = r.near_up ? state.v.minus : state.v.plus;
+  const bool reduced_x = horizontal_.c != 0.0f;
+  const bool reduced_y = vertical_.c != 0.0f;
+  if (reduced_x && reduced_y) {
+    draw_columns<Widest, true, true>(t, r, src_width_, row);
+  } else if (reduced_x) {
+    draw_columns<Widest, true, false>(t, r, src_width_, row);
+  } else if (reduced_y) {
+    draw_columns<Widest, false, true>(t, r, src_width_, row);
+  } else {
+    draw_columns<Widest, false, false>(t, r, src_width_, row);
+  }
+#else
+  for (int x = t.begin; x < t.end; ++x) {
+    const AxisSample s = axis_sample(x, scale_x_, src_width_);
+    row[x] = SampleCrossKernel(source, src_width_, src_height_, horizontal_, vertical_, s.index,
+                               s.fraction, state.ry, state.fy);
   }
 #endif
-  slow(t.begin, t.fast_begin);
-  slow(fast_done, t.end);
 }
 
 void CrossRenderer::draw_row(const SourceRows& source, int y, PXDATA* row) {
-  const RowState state = row_state(source, y);
+  const RowState state = row_state(y);
   for (int begin = 0; begin < dest_width_; begin += kColumnChunk) {
     prepare_columns(begin);
     draw_span(source, state, row);
@@ -327,7 +407,7 @@ void CrossRenderer::draw(const SourceRows& source, int destHeight, PXDATA* dest)
   for (int begin = 0; begin < dest_width_; begin += kColumnChunk) {
     prepare_columns(begin);
     for (int y = 0; y < destHeight; ++y) {
-      draw_span(source, row_state(source, y), dest + static_cast<std::ptrdiff_t>(y) * dest_width_);
+      draw_span(source, row_state(y), dest + static_cast<std::ptrdiff_t>(y) * dest_width_);
     }
   }
 }

@@ -1,48 +1,59 @@
 // Whole rows of the cross-and-corner kernel at speed. Per-column positions
 // and weights are computed once per chunk of columns, per-row ones once per
-// row; the pixels of a row whose taps need no clamping are computed several
-// at a time with SIMD, one lane per destination pixel and the same sequence
-// of single-precision operations in every lane as in SampleCrossKernel, which
-// computes the rest. Terms whose weight is 0 for every pixel of the call (the
-// outer taps of an axis that is not reduced) are left out: adding the +0 they
-// contribute to a non-negative sum changes no bit.
+// row; every pixel of a row is computed several at a time with SIMD, one lane
+// per destination pixel and the same sequence of single-precision operations
+// in every lane as in SampleCrossKernel. The taps are clamped to the source
+// and the corner rules applied per lane, so the columns and rows at the
+// picture's edges (all of them, in a source a few pixels wide) take the same
+// vector path as the others. Terms whose weight is 0 for every pixel of the
+// call (the outer taps of an axis that is not reduced) are left out: adding
+// the +0 they contribute to a non-negative sum changes no bit. Builds without
+// SSE2 compute every pixel with SampleCrossKernel.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
+#include "KVRNimage/simd/path.h"
 #include "KVRNimage/stretch/cross_kernel.h"
 
 namespace kvrn::stretch {
 
 // Destination columns per chunk of column tables. A renderer's own table
-// lives where the renderer does, on the stack of the export (about 4 KiB, so
+// lives where the renderer does, on the stack of the export (about 4.5 KiB, so
 // that an export runs on a host thread with a small stack); a caller that
 // draws row by row can give one table per chunk instead, so that every
 // chunk's table is made once for all rows.
 inline constexpr int kColumnChunk = 128;
+// The tables run on past a chunk's last column, repeating it, so that a group
+// of columns (up to 16) from any column of the chunk reads valid entries.
+inline constexpr int kColumnPad = 15;
+inline constexpr int kColumnTable = kColumnChunk + kColumnPad;
 
 // Per destination column, for the columns [begin, end) of one chunk.
 struct ColumnTable {
   int begin = 0;
   int end = 0;
   // The columns whose taps rx - 2 .. rx + 2 all lie inside the source.
-  int fast_begin = 0;
-  int fast_end = 0;
-  int32_t centre[kColumnChunk];          // rx
-  int32_t near_column[kColumnChunk];     // rx - 1 or rx + 1, on the near side
-  int32_t distant_column[kColumnChunk];  // the horizontal distant tap's column
-  float minus[kColumnChunk];
-  float middle[kColumnChunk];
-  float plus[kColumnChunk];
-  float distant[kColumnChunk];
-  float total[kColumnChunk];  // the four weights above, summed in term order
+  int inside_begin = 0;
+  int inside_end = 0;
+  int32_t centre[kColumnTable];          // rx
+  int32_t near_column[kColumnTable];     // rx - 1 or rx + 1 on the near side, clamped
+  int32_t distant_column[kColumnTable];  // the horizontal distant tap's column, clamped
+  float minus[kColumnTable];
+  float middle[kColumnTable];
+  float plus[kColumnTable];
+  float distant[kColumnTable];
+  float total[kColumnTable];  // the four weights above, summed in term order
 };
 
 // How many column tables hold every chunk of a destination `destWidth` wide.
 constexpr int64_t column_chunks(int destWidth) {
   return destWidth <= 0 ? 0 : (int64_t{destWidth} + kColumnChunk - 1) / kColumnChunk;
 }
+
+// The vector path the renderer takes in this build.
+simd::Path cross_render_path();
 
 class CrossRenderer {
  public:
@@ -60,7 +71,7 @@ class CrossRenderer {
  private:
   struct RowState;
   void prepare_columns(int begin);
-  RowState row_state(const SourceRows& source, int y) const;
+  RowState row_state(int y) const;
   void draw_span(const SourceRows& source, const RowState& state, PXDATA* row) const;
 
   int src_width_;

@@ -7,8 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "KVRNimage/frame/KVRNimage.h"
+#include "KVRNimage/kernels/rows.h"
 #include "tests/kernels/lookup_variant.h"
 #include "tests/kernels/reference.h"
 
@@ -63,6 +65,32 @@ TEST_P(Fenced, AreasAgainstTheFenceReadNothingBeyond) {
         v.masked_fill(area, mask_area, w, 2, w, 2, w, 2, 50, 0x010203, 0x040506, fill_unmarked);
       v.feed_out(area, 2 * w, 50, 0x010203);
       v.feed_in(area, mask_area, 2 * w, 50, 0x010203);
+    }
+  }
+}
+
+// Without fillUnmarked the pixels of unmarked mask pixels are neither read nor
+// written: here they lie past the page's end, in the fence, after the marked
+// pixels of the row, for every short width and split. Only the SSE2 rows read
+// them (and discard what they read), having no masked loads.
+TEST_P(Fenced, UnmarkedPixelsInTheFenceAreNotTouched) {
+  const Variant& v = GetParam();
+  const simd::Path path = v.mmx ? kernels::mmx_rows_path() : kernels::plain_rows_path();
+  if (path == simd::Path::sse2) GTEST_SKIP() << "SSE2 reads the unmarked pixels of a vector";
+  FencedPage pixels;
+  ASSERT_TRUE(pixels.ready());
+  for (int w = 1; w <= 40; ++w) {
+    for (int marked = 0; marked <= w; ++marked) {
+      SCOPED_TRACE(testing::Message() << "width " << w << ", marked " << marked);
+      PXDATA* row = pixels.end() - marked;
+      std::vector<PXDATA> mask(size_t(w), PXDATA{0xFF00FFFFu});  // unmarked: byte 2 is 0
+      std::vector<uint32_t> blended(static_cast<size_t>(marked));
+      for (int i = 0; i < marked; ++i) {
+        mask[i].value = 0x00010000u;
+        blended[i] = v.expect(row[i].value, row[i].value, 30, 0x336699);
+      }
+      v.masked_fill(row, mask.data(), w, 1, w, 1, w, 1, 30, 0x336699, 0x102030, 0);
+      for (int i = 0; i < marked; ++i) ASSERT_EQ(row[i].value, blended[i]) << i;
     }
   }
 }
