@@ -43,10 +43,10 @@ EFFECTS = [
      "DrawSemiTransMJump_subNormal:marked-only", A8, HD),
     ("masked MMX, random, marked only", "masked-fill-random",
      "DrawSemiTransMJump_subMMX:marked-only", A8, HD),
-    ("masked, random / uniform, marked only", "masked-fill-random",
+    ("masked, random / uniform", "masked-fill-random",
      "DrawSemiTransMJump_subNormal:marked-only",
      "masked-fill-uniform/DrawSemiTransMJump_subNormal:marked-only", HD),
-    ("masked MMX, random / uniform, marked only", "masked-fill-random",
+    ("masked MMX, random / uniform", "masked-fill-random",
      "DrawSemiTransMJump_subMMX:marked-only",
      "masked-fill-uniform/DrawSemiTransMJump_subMMX:marked-only", HD),
     ("blur 1/2.55", "blur", "BokashiBitmap", GAUSS, HD),
@@ -54,6 +54,7 @@ EFFECTS = [
     ("OrgStretchBlt 3x up", "enlarge", "OrgStretchBlt", CUBIC, "640x360-1920x1080"),
     ("OrgStretchBlt2 3x up", "enlarge", "OrgStretchBlt2", CUBIC, "640x360-1920x1080"),
     ("OrgStretchBlt 3x down", "reduce", "OrgStretchBlt", CUBIC, "1920x1080-640x360"),
+    ("OrgStretchBlt2 3x down", "reduce", "OrgStretchBlt2", CUBIC, "1920x1080-640x360"),
     ("halftone 3x down", "reduce", "halftone", AREA, "1920x1080-640x360"),
     ("halftone 1:2 down", "halve-height", "halftone", AREA, "1920x1080-1920x540"),
     ("halftone to 641x361", "reduce-odd", "halftone", AREA, "1920x1080-641x361"),
@@ -101,7 +102,7 @@ def reference_label(reference, size):
     if reference == NARROW_FLOOR:
         return "same export from 640x480"
     if "/" in reference:
-        return "the same on a uniform mask"
+        return "the same on a uniform mask, marked only"
     return reference.split(":", 1)[1] + ("" if size == HD else f", {size}")
 
 
@@ -139,7 +140,7 @@ def main():
         script = f"""
 set terminal pngcairo size 1600,800 font ',10'
 set output '{args.output}'
-set title 'Time of each effect / time of its peer in the same run, one thread (narrow sources: / the same export from 640x480); below 1 is faster'
+set title 'Time of each effect / time of its peer in the same run, one thread (narrow sources: / the same export from 640x480; random / uniform: the same mask fill on either mask); below 1 is faster'
 set style data histograms
 set style histogram clustered gap 1
 set style fill solid 0.85 border -1
