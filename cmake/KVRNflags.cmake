@@ -26,12 +26,6 @@ else()
   set(KVRN_MMX_FLAGS "")
 endif()
 
-if(KVRN_AVX2)
-  set(KVRN_SIMD_FLAGS -mavx2)
-else()
-  set(KVRN_SIMD_FLAGS "")
-endif()
-
 # KVRN_SANITIZE=address,undefined (or thread, ...) builds everything with
 # those sanitizers; any finding stops the program, so a test cannot pass past
 # one. Used by tools/sanitize.sh in build directories of their own.
@@ -40,3 +34,6 @@ if(KVRN_SANITIZE)
   add_compile_options(-fsanitize=${KVRN_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${KVRN_SANITIZE})
 endif()
+
+# The instruction-set level of the vector code (KVRN_LEVEL, KVRN_SIMD_FLAGS).
+include(${CMAKE_CURRENT_LIST_DIR}/KVRNlevels.cmake)

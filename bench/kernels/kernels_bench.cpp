@@ -1,6 +1,11 @@
 // The eight colour kernels on whole buffers of the standard sizes, each group
 // beside the memory floors and, where pixman is installed, pixman's OVER of a
-// solid colour carrying the same share (100 - level)% on the same buffer.
+// solid colour carrying the same share (100 - level)% on the same buffer. The
+// masked fills run on three masks, each in a group of its own with pixman's
+// OVER of that solid through an a8 mask of the same marks as a further peer:
+// squares of 16 pixels like a chessboard, marks drawn at random for every
+// pixel, half of them marked (the hard case: anti-aliased edges, dithering,
+// text), and every pixel marked.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -31,40 +36,52 @@ std::vector<PXDATA>& buffer(const Size& size, int role) {
   return pixels;
 }
 
-// Marked in squares of 16 pixels, alternating like a chessboard.
-std::vector<PXDATA>& mask(const Size& size) {
-  static std::map<std::string, std::vector<PXDATA>> masks;
-  std::vector<PXDATA>& pixels = masks[size.name()];
-  if (pixels.empty()) {
-    pixels.resize(size.pixels());
-    for (int y = 0; y < size.height; ++y)
-      for (int x = 0; x < size.width; ++x)
-        pixels[size_t(y) * size.width + x].value = ((x / 16 + y / 16) & 1) ? 0x00FF0000 : 0;
+enum class Marks { chessboard, random, all };
+
+struct MaskKind {
+  Marks marks;
+  const char* group;
+};
+constexpr MaskKind mask_kinds[] = {
+    {Marks::chessboard, "masked-fill"},
+    {Marks::random, "masked-fill-random"},
+    {Marks::all, "masked-fill-uniform"},
+};
+
+bool marked(Marks marks, int x, int y, uint32_t& state) {
+  switch (marks) {
+    case Marks::chessboard: return ((x / 16 + y / 16) & 1) != 0;
+    case Marks::random:
+      state = state * 1664525u + 1013904223u;
+      return (state >> 31) != 0;
+    case Marks::all: return true;
   }
-  return pixels;
+  return false;
 }
 
-// Marked at random, each pixel with even odds, so that the marks change every
-// pixel or two, as at anti-aliased edges, in dithering or text.
-std::vector<PXDATA>& fine_mask(const Size& size) {
-  static std::map<std::string, std::vector<PXDATA>> masks;
-  std::vector<PXDATA>& pixels = masks[size.name()];
-  if (pixels.empty()) {
-    pixels.resize(size.pixels());
-    uint32_t state = 2463534242u;
-    for (PXDATA& pixel : pixels) {
-      state ^= state << 13, state ^= state >> 17, state ^= state << 5;
-      pixel.value = (state >> 16) & 1 ? 0x00FF0000 : 0;
+// The mask as the kernels take it (red byte 0xFF where marked) and as pixman
+// takes it (a8: 0xFF where marked), with the same marks.
+struct Mask {
+  std::vector<PXDATA> pixels;
+  std::vector<uint8_t> alpha;
+};
+
+const Mask& mask(const Size& size, Marks marks) {
+  static std::map<std::pair<std::string, Marks>, Mask> masks;
+  Mask& mask = masks[{size.name(), marks}];
+  if (mask.pixels.empty()) {
+    mask.pixels.resize(size.pixels());
+    mask.alpha.resize(size.pixels());
+    uint32_t state = 2024;
+    for (int y = 0; y < size.height; ++y) {
+      for (int x = 0; x < size.width; ++x) {
+        const bool on = marked(marks, x, y, state);
+        mask.pixels[size_t(y) * size.width + x].value = on ? 0x00FF0000 : 0;
+        mask.alpha[size_t(y) * size.width + x] = on ? 0xFF : 0;
+      }
     }
   }
-  return pixels;
-}
-
-std::vector<PXDATA>& uniform_mask(const Size& size) {
-  static std::map<std::string, std::vector<PXDATA>> masks;
-  std::vector<PXDATA>& pixels = masks[size.name()];
-  if (pixels.empty()) pixels.assign(size.pixels(), PXDATA{0x00FF0000});
-  return pixels;
+  return mask;
 }
 
 std::string benchmark_name(const std::string& group, const std::string& subject, const Size& size) {
@@ -88,28 +105,36 @@ void measure(const std::string& group, const std::string& subject, const Size& s
 }
 
 #if defined(KVRN_HAVE_PIXMAN)
-void register_pixman(const std::string& group, const Size& size) {
-  measure(group, "peer:pixman-over-solid", size, [size] {
-    PXDATA* pixels = buffer(size, 0).data();
-    const uint16_t alpha = uint16_t(0xFFFF * (100 - level) / 100);
-    const pixman_color_t solid{uint16_t(0x99 * alpha / 0xFF), uint16_t(0x66 * alpha / 0xFF),
-                               uint16_t(0x33 * alpha / 0xFF), alpha};
-    pixman_image_t* source = pixman_image_create_solid_fill(&solid);
-    pixman_image_t* dest = pixman_image_create_bits(PIXMAN_a8r8g8b8, size.width, size.height,
-                                                    reinterpret_cast<uint32_t*>(pixels),
-                                                    size.width * 4);
-    pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, dest, 0, 0, 0, 0, 0, 0, size.width,
-                             size.height);
-    pixman_image_unref(dest);
-    pixman_image_unref(source);
-  });
+// pixman's OVER of the solid colour, premultiplied, onto the buffer; through
+// `alpha` (an a8 mask of the buffer's size) when it is given.
+void pixman_over(const Size& size, const uint8_t* alpha) {
+  PXDATA* pixels = buffer(size, 0).data();
+  const uint16_t share = uint16_t(0xFFFF * (100 - level) / 100);
+  const pixman_color_t solid{uint16_t(0x99 * share / 0xFF), uint16_t(0x66 * share / 0xFF),
+                             uint16_t(0x33 * share / 0xFF), share};
+  pixman_image_t* source = pixman_image_create_solid_fill(&solid);
+  pixman_image_t* dest = pixman_image_create_bits(PIXMAN_a8r8g8b8, size.width, size.height,
+                                                  reinterpret_cast<uint32_t*>(pixels),
+                                                  size.width * 4);
+  pixman_image_t* mask = nullptr;
+  if (alpha) {
+    // An a8 row is padded to 4 bytes; every standard width is a multiple of 4.
+    mask = pixman_image_create_bits(PIXMAN_a8, size.width, size.height,
+                                    reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(alpha)),
+                                    size.width);
+  }
+  pixman_image_composite32(PIXMAN_OP_OVER, source, mask, dest, 0, 0, 0, 0, 0, 0, size.width,
+                           size.height);
+  if (mask) pixman_image_unref(mask);
+  pixman_image_unref(dest);
+  pixman_image_unref(source);
 }
 #endif
 
 void register_group(const std::string& group, const Size& size) {
   kvrn::bench::register_floors(group, size, size.pixels() * 4);
 #if defined(KVRN_HAVE_PIXMAN)
-  register_pixman(group, size);
+  measure(group, "peer:pixman-over-solid", size, [size] { pixman_over(size, nullptr); });
 #endif
 }
 
@@ -124,36 +149,29 @@ void register_all() {
       DrawSemiTrans_subMMX(buffer(size, 0).data(), w, h, w, h, level, color);
     });
 
-    register_group("masked-fill", size);
-    measure("masked-fill", "DrawSemiTransMJump_subNormal", size, [=] {
-      DrawSemiTransMJump_subNormal(buffer(size, 0).data(), mask(size).data(), w, h, w, h, w, h,
-                                   level, color, 0x102030, 1);
-    });
-    measure("masked-fill", "DrawSemiTransMJump_subMMX", size, [=] {
-      DrawSemiTransMJump_subMMX(buffer(size, 0).data(), mask(size).data(), w, h, w, h, w, h,
-                                level, color, 0x102030, 1);
-    });
-    measure("masked-fill", "DrawSemiTransMJump_subNormal:marked-only", size, [=] {
-      DrawSemiTransMJump_subNormal(buffer(size, 0).data(), mask(size).data(), w, h, w, h, w, h,
-                                   level, color, 0x102030, 0);
-    });
-    measure("masked-fill", "DrawSemiTransMJump_subMMX:marked-only", size, [=] {
-      DrawSemiTransMJump_subMMX(buffer(size, 0).data(), mask(size).data(), w, h, w, h, w, h,
-                                level, color, 0x102030, 0);
-    });
-
-    // The same without fillUnmarked over a mask marked everywhere and over the
-    // fine-grained one: at most 1.5 times apart.
-    for (auto [name, marks] :
-         {std::pair{"uniform", &uniform_mask(size)}, {"fine", &fine_mask(size)}}) {
-      const std::string suffix = std::string(":marked-only:") + name + "-mask";
-      measure("masked-fill", "DrawSemiTransMJump_subNormal" + suffix, size, [=] {
-        DrawSemiTransMJump_subNormal(buffer(size, 0).data(), marks->data(), w,
-                                     h, w, h, w, h, level, color, 0x102030, 0);
+    for (const MaskKind& kind : mask_kinds) {
+      const std::string group = kind.group;
+      PXDATA* marks = const_cast<PXDATA*>(mask(size, kind.marks).pixels.data());
+      register_group(group, size);
+#if defined(KVRN_HAVE_PIXMAN)
+      const uint8_t* alpha = mask(size, kind.marks).alpha.data();
+      measure(group, "peer:pixman-over-a8-mask", size, [=] { pixman_over(size, alpha); });
+#endif
+      measure(group, "DrawSemiTransMJump_subNormal", size, [=] {
+        DrawSemiTransMJump_subNormal(buffer(size, 0).data(), marks, w, h, w, h, w, h, level,
+                                     color, 0x102030, 1);
       });
-      measure("masked-fill", "DrawSemiTransMJump_subMMX" + suffix, size, [=] {
-        DrawSemiTransMJump_subMMX(buffer(size, 0).data(), marks->data(), w, h,
-                                  w, h, w, h, level, color, 0x102030, 0);
+      measure(group, "DrawSemiTransMJump_subMMX", size, [=] {
+        DrawSemiTransMJump_subMMX(buffer(size, 0).data(), marks, w, h, w, h, w, h, level, color,
+                                  0x102030, 1);
+      });
+      measure(group, "DrawSemiTransMJump_subNormal:marked-only", size, [=] {
+        DrawSemiTransMJump_subNormal(buffer(size, 0).data(), marks, w, h, w, h, w, h, level,
+                                     color, 0x102030, 0);
+      });
+      measure(group, "DrawSemiTransMJump_subMMX:marked-only", size, [=] {
+        DrawSemiTransMJump_subMMX(buffer(size, 0).data(), marks, w, h, w, h, w, h, level, color,
+                                  0x102030, 0);
       });
     }
 

@@ -1,5 +1,9 @@
 // The two stretch exports, and the kernel alone, beside other libraries'
-// resizes of the same sizes, in time per destination pixel.
+// resizes of the same sizes, in time per destination pixel; in the
+// reductions also the software platform's halftone stretch by itself, which
+// OrgStretchBlt2 hands them to, beside OpenCV's area average. The groups
+// "narrow-<export>" draw sources 1 x 1, 8 wide and 1 wide into 4096 x 4096,
+// beside the same export from 640 x 480 as their floor.
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +65,48 @@ void register_export(const Job& job, const char* name, Export stretch) {
         }
         per_destination_pixel(state, job);
       });
+}
+
+// The platform's StretchBlt in HALFTONE mode, as OrgStretchBlt2 calls it.
+void register_halftone(const Job& job) {
+  benchmark::RegisterBenchmark(
+      (job.group + "/halftone/" + job.size()).c_str(), [job](benchmark::State& state) {
+        kvrn::test::Surface src(job.src.width, job.src.height);
+        kvrn::test::Surface dest(job.dest.width, job.dest.height);
+        const std::vector<uint32_t> pixels = picture(job.src);
+        for (size_t i = 0; i < pixels.size(); ++i) src.pixels()[i].value = pixels[i];
+        SetStretchBltMode(dest.dc(), HALFTONE);
+        for (auto _ : state) {
+          benchmark::DoNotOptimize(StretchBlt(dest.dc(), 0, 0, job.dest.width, job.dest.height,
+                                              src.dc(), 0, 0, job.src.width, job.src.height,
+                                              SRCCOPY));
+          benchmark::ClobberMemory();
+        }
+        per_destination_pixel(state, job);
+      });
+}
+
+// A stretch from a narrow or thin source into `dest`, named
+// "narrow-<export>/from-<source size>/to-<dest size>"; from 640 x 480 it is
+// the floor the others are measured against.
+void register_narrow(const Size& src, const Size& dest, const char* name, Export stretch) {
+  const bool floor = src.width == 640 && src.height == 480;
+  const std::string subject = std::string(floor ? "floor:" : "") + "from-" + src.name();
+  const Job job{std::string("narrow-") + name, src, dest};
+  benchmark::RegisterBenchmark(
+      (job.group + "/" + subject + "/to-" + dest.name()).c_str(),
+      [job, stretch](benchmark::State& state) {
+        kvrn::test::Surface from(job.src.width, job.src.height);
+        kvrn::test::Surface to(job.dest.width, job.dest.height);
+        const std::vector<uint32_t> pixels = picture(job.src);
+        for (size_t i = 0; i < pixels.size(); ++i) from.pixels()[i].value = pixels[i];
+        for (auto _ : state) {
+          benchmark::DoNotOptimize(stretch(to.dc(), job.dest.width, job.dest.height, from.dc(),
+                                           job.src.width, job.src.height));
+          benchmark::ClobberMemory();
+        }
+        per_destination_pixel(state, job);
+      })->Unit(benchmark::kMillisecond);
 }
 
 // The kernel alone, without pre-blur or surfaces.
@@ -133,16 +179,15 @@ void register_all() {
       {"reduce", {1920, 1080}, {640, 360}},
       {"enlarge", {640, 360}, {1920, 1080}},
       {"halve-height", {1920, 1080}, {1920, 540}},
-      // Narrow and thin sources, whose every column (or row) is at an edge,
-      // beside an ordinary source enlarged to the same size.
-      {"to-4096", {640, 480}, {4096, 4096}},
-      {"to-4096", {1, 1}, {4096, 4096}},
-      {"to-4096", {8, 480}, {4096, 4096}},
-      {"to-4096", {1, 4096}, {4096, 4096}},
+      // A reduction by no whole factor: every destination pixel weighs parts
+      // of its edge pixels.
+      {"reduce-odd", {1920, 1080}, {641, 361}},
   };
   for (const Job& job : jobs) {
     register_export(job, "OrgStretchBlt", &OrgStretchBlt);
     register_export(job, "OrgStretchBlt2", &OrgStretchBlt2);
+    const bool reduction = job.dest.width <= job.src.width && job.dest.height <= job.src.height;
+    if (reduction) register_halftone(job);
     register_kernel(job);
 #if defined(KVRN_HAVE_OPENCV)
     register_opencv(job, "cubic", cv::INTER_CUBIC);
@@ -152,6 +197,11 @@ void register_all() {
 #if defined(KVRN_HAVE_PIXMAN)
     register_pixman(job);
 #endif
+  }
+  const Size to{4096, 4096};
+  for (const Size from : {Size{640, 480}, Size{1, 1}, Size{8, 480}, Size{1, 4096}}) {
+    register_narrow(from, to, "OrgStretchBlt", &OrgStretchBlt);
+    register_narrow(from, to, "OrgStretchBlt2", &OrgStretchBlt2);
   }
 }
 

@@ -47,7 +47,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         if (!is_reference(reference)) continue;
         for (const auto& [subject, time] : subjects) {
           if (is_reference(subject)) continue;
-          std::printf("  %-12s %-11s %-40s / %-28s %7.2f\n", key.first.c_str(), key.second.c_str(),
+          std::printf("  %-20s %-19s %-40s / %-30s %7.2f\n", key.first.c_str(), key.second.c_str(),
                       subject.c_str(), reference.c_str(), time / reference_time);
         }
       }

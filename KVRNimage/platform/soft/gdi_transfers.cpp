@@ -5,8 +5,10 @@
 // bitmaps run side by side.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -118,49 +120,189 @@ std::vector<Sample> stretch_axis(int64_t dest, int64_t dest_extent, int dest_siz
   return samples;
 }
 
-// An area average, one destination row at a time: first the weighted sums
-// of the row's source rows for every source column in use, then per
-// destination pixel the weighted sum of its columns' sums, each channel
-// rounded to nearest; the reserved byte is 0. The sums are doubles: exact
-// integers for extents the size of any surface, and without overflow for
-// the largest extents.
-void area_average(const PixelView& src, const std::vector<Sample>& columns,
-                  const std::vector<Sample>& rows, const PixelView& dest) {
-  int first = columns.front().taps.front().src, last = first;
-  for (const Sample& column : columns) {
-    for (const Tap& tap : column.taps) {
-      first = std::min(first, tap.src);
-      last = std::max(last, tap.src);
+// The weights of one axis in lowest terms: every covered length is a
+// multiple of the gcd of the two extents, so dividing them all by their gcd
+// keeps every average and makes the sums small.
+void reduce_weights(std::vector<Sample>& samples) {
+  int64_t divisor = 0;
+  for (const Sample& sample : samples)
+    for (const Tap& tap : sample.taps) divisor = std::gcd(divisor, tap.weight);
+  if (divisor > 1) {
+    for (Sample& sample : samples)
+      for (Tap& tap : sample.taps) tap.weight /= divisor;
+  }
+}
+
+int64_t total_weight(const Sample& sample) {
+  int64_t total = 0;
+  for (const Tap& tap : sample.taps) total += tap.weight;
+  return total;
+}
+
+int64_t largest_total(const std::vector<Sample>& samples) {
+  int64_t most = 0;
+  for (const Sample& sample : samples) most = std::max(most, total_weight(sample));
+  return most;
+}
+
+// Rounds each of `count` sums to nearest, halves up, after dividing it by
+// `total`; every sum is at most 255 x total.
+//
+// Sums that fit 32 bits, for totals up to 2^22: q = floor(n / d) with
+// n = 2 sum + total < 2^31 and d = 2 total, as floor(n r + 2^-30) with r the
+// double nearest 1 / d. n r differs from n / d by less than 2^-43 (n / d is
+// below 256), and n / d is either a whole number or at least 1 / d >= 2^-23
+// below the next one, so the added 2^-30 lifts a whole number that came out
+// just below itself and carries nothing else past a whole number.
+struct ExactRounding {
+  using Sum = uint32_t;
+  static constexpr int64_t largest_total = int64_t{1} << 22;
+
+  static void round(const Sum* sums, size_t count, uint64_t total, uint32_t* out) {
+    const auto bias = static_cast<int32_t>(total);
+    const double reciprocal = 1.0 / static_cast<double>(2 * total);
+    for (size_t i = 0; i < count; ++i) {
+      const int32_t n = 2 * static_cast<int32_t>(sums[i]) + bias;
+      const double quotient = static_cast<double>(n) * reciprocal + 0x1p-30;
+      out[i] = static_cast<uint32_t>(static_cast<int32_t>(quotient));
     }
   }
+};
+
+// Sums beyond 32 bits, for extents far beyond any surface's: in doubles,
+// exact integers up to 2^53.
+struct WideRounding {
+  using Sum = double;
+
+  static void round(const Sum* sums, size_t count, uint64_t total, uint32_t* out) {
+    const auto divisor = static_cast<double>(total);
+    for (size_t i = 0; i < count; ++i)
+      out[i] = static_cast<uint32_t>(std::floor(sums[i] / divisor + 0.5));
+  }
+};
+
+// The source columns of every destination column, flattened for the inner
+// loop: column i's taps are taps[begin[i] .. begin[i + 1]), each an offset
+// into the row of column sums and a weight; and the runs of neighbouring
+// columns whose weights have the same total (all but the columns at a
+// clipped edge, as a rule), which share one divisor.
+template <class Sum>
+struct ColumnTaps {
+  struct Entry {
+    size_t offset;
+    Sum weight;
+  };
+  struct Run {
+    size_t begin, end;
+    uint64_t total;
+  };
+  std::vector<size_t> begin;
+  std::vector<Entry> taps;
+  std::vector<Run> runs;
+
+  ColumnTaps(const std::vector<Sample>& columns, int first) {
+    for (size_t i = 0; i < columns.size(); ++i) {
+      begin.push_back(taps.size());
+      for (const Tap& tap : columns[i].taps)
+        taps.push_back({4 * static_cast<size_t>(tap.src - first), static_cast<Sum>(tap.weight)});
+      const auto total = static_cast<uint64_t>(total_weight(columns[i]));
+      if (runs.empty() || runs.back().total != total) runs.push_back({i, i, total});
+      runs.back().end = i + 1;
+    }
+    begin.push_back(taps.size());
+  }
+};
+
+// An area average, one destination row at a time: first the weighted sums
+// of the row's source rows for every source column in use, byte by byte
+// (the reserved byte is summed too, and dropped); then per destination pixel
+// the weighted sums of its columns' sums; then each channel divided and
+// rounded to nearest, run by run of columns with one divisor. The reserved
+// byte is 0.
+template <class Rounding>
+void area_average_with(const PixelView& src, const std::vector<Sample>& columns,
+                       const std::vector<Sample>& rows, const PixelView& dest) {
+  using Sum = typename Rounding::Sum;
+  int first = columns.front().taps.front().src, last = first;
+  for (const Sample& column : columns) {
+    first = std::min(first, column.taps.front().src);
+    last = std::max(last, column.taps.back().src);
+  }
   const auto span = static_cast<size_t>(last - first + 1);
-  std::vector<uint32_t> line(span);
-  std::vector<double> column_sums(3 * span);
+  const ColumnTaps<Sum> column_taps(columns, first);
+  std::vector<uint32_t> line(src.bits == 32 ? 0 : span);
+  std::vector<Sum> column_sums(4 * span);
+  std::vector<Sum> pixel_sums(3 * columns.size());
+  std::vector<uint32_t> channels(3 * columns.size());
+  std::vector<uint32_t> out(columns.size());
+  // The destination pixels of a row are one run unless parts of it lie
+  // beyond the source.
+  const bool one_run = columns.back().dest - columns.front().dest + 1 ==
+                       static_cast<int>(columns.size());
   for (const Sample& row : rows) {
-    std::fill(column_sums.begin(), column_sums.end(), 0.0);
-    double row_weight = 0;
-    for (const Tap& ty : row.taps) {
-      kvrn::soft::read_row(src, first, ty.src, static_cast<int>(span), line.data());
-      const auto weight = static_cast<double>(ty.weight);
-      for (size_t i = 0; i < span; ++i)
-        for (int c = 0; c < 3; ++c) column_sums[3 * i + c] += weight * ((line[i] >> (8 * c)) & 0xFF);
-      row_weight += weight;
-    }
-    for (const Sample& column : columns) {
-      double sums[3] = {0, 0, 0};
-      double column_weight = 0;
-      for (const Tap& tx : column.taps) {
-        const auto weight = static_cast<double>(tx.weight);
-        const double* at = &column_sums[3 * static_cast<size_t>(tx.src - first)];
-        for (int c = 0; c < 3; ++c) sums[c] += weight * at[c];
-        column_weight += weight;
+    Sum* sums = column_sums.data();
+    for (size_t t = 0; t < row.taps.size(); ++t) {
+      const Tap& ty = row.taps[t];
+      const uint8_t* bytes;
+      if (src.bits == 32) {
+        bytes = src.row(ty.src) + 4 * static_cast<size_t>(first);
+      } else {
+        kvrn::soft::read_row(src, first, ty.src, static_cast<int>(span), line.data());
+        bytes = reinterpret_cast<const uint8_t*>(line.data());
       }
-      const double total = row_weight * column_weight;
-      uint32_t pixel = 0;
-      for (int c = 0; c < 3; ++c)
-        pixel |= static_cast<uint32_t>(std::floor(sums[c] / total + 0.5)) << (8 * c);
-      kvrn::soft::write_pixel(dest, column.dest, row.dest, pixel);
+      const auto weight = static_cast<Sum>(ty.weight);
+      if (t == 0) {
+        for (size_t i = 0; i < 4 * span; ++i) sums[i] = weight * bytes[i];
+      } else if (weight == 1) {
+        for (size_t i = 0; i < 4 * span; ++i) sums[i] += bytes[i];
+      } else {
+        for (size_t i = 0; i < 4 * span; ++i) sums[i] += weight * bytes[i];
+      }
     }
+    for (size_t i = 0; i < columns.size(); ++i) {
+      Sum blue = 0, green = 0, red = 0;
+      for (size_t t = column_taps.begin[i]; t < column_taps.begin[i + 1]; ++t) {
+        const Sum weight = column_taps.taps[t].weight;
+        const Sum* at = sums + column_taps.taps[t].offset;
+        blue += weight * at[0];
+        green += weight * at[1];
+        red += weight * at[2];
+      }
+      pixel_sums[3 * i] = blue;
+      pixel_sums[3 * i + 1] = green;
+      pixel_sums[3 * i + 2] = red;
+    }
+    const auto row_total = static_cast<uint64_t>(total_weight(row));
+    for (const auto& run : column_taps.runs) {
+      Rounding::round(&pixel_sums[3 * run.begin], 3 * (run.end - run.begin), row_total * run.total,
+                      &channels[3 * run.begin]);
+    }
+    for (size_t i = 0; i < columns.size(); ++i)
+      out[i] = channels[3 * i] | channels[3 * i + 1] << 8 | channels[3 * i + 2] << 16;
+    if (one_run && dest.bits == 32) {
+      std::memcpy(dest.row(row.dest) + 4 * static_cast<size_t>(columns.front().dest), out.data(),
+                  4 * out.size());
+    } else if (one_run) {
+      kvrn::soft::write_row(dest, columns.front().dest, row.dest, static_cast<int>(out.size()),
+                            out.data());
+    } else {
+      for (size_t i = 0; i < columns.size(); ++i)
+        kvrn::soft::write_pixel(dest, columns[i].dest, row.dest, out[i]);
+    }
+  }
+}
+
+void area_average(const PixelView& src, std::vector<Sample>& columns, std::vector<Sample>& rows,
+                  const PixelView& dest) {
+  reduce_weights(columns);
+  reduce_weights(rows);
+  // Totals multiply: compare in doubles, which cannot overflow here.
+  const double largest = static_cast<double>(largest_total(columns)) *
+                         static_cast<double>(largest_total(rows));
+  if (largest <= static_cast<double>(ExactRounding::largest_total)) {
+    area_average_with<ExactRounding>(src, columns, rows, dest);
+  } else {
+    area_average_with<WideRounding>(src, columns, rows, dest);
   }
 }
 
@@ -323,8 +465,8 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
   // HALFTONE averages the source area under each destination pixel; the
   // other modes copy one source pixel to each.
   const bool area = mode == HALFTONE;
-  const auto columns = stretch_axis(x, width, to->width, srcX, srcWidth, from->width, area);
-  const auto rows = stretch_axis(y, height, to->height, srcY, srcHeight, from->height, area);
+  auto columns = stretch_axis(x, width, to->width, srcX, srcWidth, from->width, area);
+  auto rows = stretch_axis(y, height, to->height, srcY, srcHeight, from->height, area);
   if (columns.empty() || rows.empty()) return TRUE;
 
   PixelsLock lock(*from, *to);
