@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // background: the 21 background placements, each painting an image into a
 // destination the way a host paints a window's background.
 #include <CLI/CLI.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // blur: the blur of a picture's pixels, or of the bitmap selected into a
 // device context.
 #include <CLI/CLI.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kvrn's subcommands, one per family of the library's effects, and the
 // command line that runs them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How kvrn fails: every error is one line on stderr and an exit status that
 // tells a mistake in the command line from an operation that did not work.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gallery: every effect on the built-in pictures, one PNG per result and a
 // page, index.html, that shows each result beside its input with the command
 // that made it. The commands are run through kvrn's own command line, so the

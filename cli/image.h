@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A picture as the library's exports see it: 32-bit PXDATA pixels (blue,
 // green, red, reserved byte), rows bottom-up like the library's own bitmaps,
 // so memory row 0 is the picture's bottom row. Buffers, DIB sections and

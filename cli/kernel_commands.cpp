@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fill, mask and fade: the semi-transparent colour kernels on a picture's
 // pixels. The plain variants keep the reserved byte, so a PNG's alpha comes
 // through; the MMX variants write 0 into it, so their output is opaque RGB.

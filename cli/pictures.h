@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The gallery's built-in pictures, made in code so that no file is needed.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading and writing PNG files ('-' is standard input or output; see
 // cli/files.h for where outputs go). Every failure is a Failure with a
 // one-line message naming the file; no file is ever left half-written.

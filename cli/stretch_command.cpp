@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // stretch: the two resampling stretches between device contexts.
 #include <CLI/CLI.hpp>
 

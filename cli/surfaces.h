@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing surfaces the DC-based exports take, made through the
 // platform's own operations as any caller of the library makes them: memory
 // device contexts with 32-bit DIB sections selected into them, and windows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The values written on kvrn's command line, parsed strictly: each function
 // returns the value or throws a usage error that names the option and says
 // how the value is written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A host application in C that uses KVRNimage.dll as hosts do: it loads the
  * DLL at run time, finds each export by its decorated name and draws with
  * it, then checks the pixels against results worked out by hand. Prints what

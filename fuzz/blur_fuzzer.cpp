@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two blurs. The buffer blur over random sizes and strengths (also
 // negative, huge and not-a-number ones) is compared with the blur rule
 // written out plainly here, and must write nothing outside the buffer. The

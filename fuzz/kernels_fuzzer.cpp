@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The eight pixel kernels over random areas, strides, levels, colours and
 // masks, each compared with the per-pixel rule written out plainly here: the
 // whole buffer must equal the rule's result (so nothing outside the area is

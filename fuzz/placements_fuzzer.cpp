@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 21 background placements over random rectangles, image sizes,
 // placement areas, window positions (children of a window among them, so
 // that their origins add up past the ends of int) and scroll-bar sizes,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command-line tool's PNG reading over random bytes: every input either
 // gives a picture whose size agrees with its pixels and the tool's limit, or
 // a Failure with a message; nothing else (no crash, leak or other exception).

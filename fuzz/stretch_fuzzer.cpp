@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two stretches over random sizes, depths and orientations of both
 // surfaces, sizes that disagree with the bitmaps, and platform calls made to
 // fail. Besides what the sanitizers catch (a write past a bitmap's memory is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fuzz targets share: a way to report a finding, and pixel buffers
 // fenced with guard pixels on both sides.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets with clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-fuzz/) and runs each one for
 # KVRN_FUZZ_SECONDS (default 20) from its seed corpus in fuzz/corpus/<target>/,

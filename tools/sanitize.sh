@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the whole test suite under AddressSanitizer with UndefinedBehaviorSanitizer
 # (build-asan/), then the concurrency test under ThreadSanitizer (build-tsan/).
 # Any finding, leaks included, stops the program and fails the run.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # On a fresh machine: installs what the build needs, builds everything and
 # writes the gallery, every effect on built-in pictures, to gallery/ (open
 # gallery/index.html).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what the Windows cross builds run their programs with: Wine for
 # 32-bit programs (Debian's i386 packages) and for 64-bit ones, and a virtual
 # X server. The cross

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Cross-builds KVRNimage.dll for 32-bit Windows in build-windows/ and for
 # 64-bit Windows in build-windows64/ (KVRN_WINDOWS_ARCHS="i686 x86_64" picks
 # them; KVRN_WINDOWS_BUILD_DIR moves the 32-bit one), runs each one's checks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The canvas placements: the image laid on a shared canvas in the canvas's
 // own coordinates, with room for the platform's scroll bars at the right and
 // bottom, and the cut-out of the part of such a canvas under one window.

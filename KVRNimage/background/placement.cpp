@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "KVRNimage/background/placement.h"
 
 namespace kvrn::background {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every background placement shares: the image and placement-area
 // sizes, the colour fill, the transfer of image pixels, and the anchors.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tile grids: the cells of each direction, found by stepping whole cells from
 // an anchored copy, and their transfer, rows outer, columns inner.
 //

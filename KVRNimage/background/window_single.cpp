@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The single-image window placements: destRect filled with the colour, then
 // the image drawn once at a corner or the centre of the placement area, when
 // the painted area shows any of it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tiled window placements: the destination area covered with copies of
 // the image, on a grid through the copy anchored in the placement area.
 // Directions anchored at the centre, the right or the bottom are reached by

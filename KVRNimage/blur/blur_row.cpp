@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The blur of one row. The last row and rows too narrow for a vector take
 // the rule pixel by pixel; the other rows take a vector path that computes
 // the same integers:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One row of the blur: the rule of blur_rule.h applied to every pixel of a
 // row, with a vector path for the interior columns.
 #pragma once

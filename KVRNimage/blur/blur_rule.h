@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The blur's rule, stated once: the weights drawn from selfWeight, the
 // neighbour table at the edges of a buffer, and the arithmetic of one pixel.
 // Every path of the buffer blur and of the device-context blur computes

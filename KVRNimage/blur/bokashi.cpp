@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BokashiBitmap: the 3 x 3 blur of a pixel buffer, in place, in one pass.
 //
 // The buffer itself still holds input values from the current row on, so

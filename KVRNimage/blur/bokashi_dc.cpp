@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BokashiBitmap2: the buffer blur's rule applied to the bitmap selected into
 // a device context, through scan-line transfers. Lines are fetched ahead of
 // the line being blurred and written back one by one, so that every line is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A block of movable, zero-filled global memory that lives for one call:
 // obtained and locked on construction, released by handle on destruction.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // KVRNimage: image effects for 32-bit pixel buffers, device contexts and
 // windows. This header declares the library's 34 exports and its two shared
 // types.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "KVRNimage/frame/KVRNimage.h"
 
 int GetKVRNimage_version() { return KVRN_VERSION; }

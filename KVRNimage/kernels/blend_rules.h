@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two per-pixel rules of the colour kernels, and the set-up each rule
 // computes once per call. Every row function, scalar or vector, computes one
 // of these rules exactly; the scalar statements below are the reference.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The walks shared by each pair of exports: the area or run they cover, and
 // the empty-area return, for either rule.
 #pragma once

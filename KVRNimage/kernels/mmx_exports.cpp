@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The MMX variants: weights on a scale of 128, byte 3 written as 0. Each one
 // empties the MMX state on every way out, the early return included.
 #include "KVRNimage/frame/KVRNimage.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The MMX registers alias the x87 floating-point stack: until EMMS runs, the
 // caller's floating-point code would see a full stack and compute NaNs. Every
 // MMX export empties the state on each way out by holding one of these.

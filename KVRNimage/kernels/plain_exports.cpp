@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plain variants: 32-bit integer arithmetic, any processor of the platform.
 #include "KVRNimage/frame/KVRNimage.h"
 #include "KVRNimage/kernels/kernels.h"

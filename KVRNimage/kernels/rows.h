@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Row functions of the colour kernels: one blend applied to a run of pixels,
 // or to a row under a mask. Each rule has one set, compiled for the best
 // instruction set the build allows (see rows_plain.cpp, rows_mmx.cpp); the

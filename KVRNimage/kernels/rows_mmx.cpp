@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Row functions of the MMX rule: s = L * 128 / 100, t_k = c_k * (128 - s) >> 7,
 // r_k = (p_k * s >> 7) + t_k, byte 3 = 0.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Row functions of the plain rule: r_k = (p_k * L + c_k * (100 - L)) / 100.
 //
 // Vector form (SSE2, AVX2, AVX-512): the pixel bytes are widened to 16-bit

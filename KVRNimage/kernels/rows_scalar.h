@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The portable row functions: one pixel at a time, straight from the rules.
 // They are the whole implementation where no vector path exists, and they
 // finish the last pixels of a row that a vector step does not fill.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The header of every section and scan-line transfer the library sets up.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform operations the library uses, under their own names: the real
 // API on Windows, the software implementation in soft/ everywhere else, its
 // names brought into the global namespace. The library's code includes this

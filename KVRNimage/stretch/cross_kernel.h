@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cross-and-corner resampling kernel shared by both stretch exports.
 //
 // A destination pixel is the weighted mean of twelve terms around the source

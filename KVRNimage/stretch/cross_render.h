@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole rows of the cross-and-corner kernel at speed. Per-column positions
 // and weights are computed once per chunk of columns, per-row ones once per
 // row; every pixel of a row is computed several at a time with SIMD, one lane

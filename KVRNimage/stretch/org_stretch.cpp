@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // OrgStretchBlt: the source bitmap resized into the 32-bit destination bitmap
 // with the cross-and-corner kernel, strong reductions pre-blurred.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // OrgStretchBlt2: reductions by the platform's halftone stretch; otherwise the
 // cross-and-corner kernel over a band of five source scan lines fetched from
 // a source of any depth, which is only read.

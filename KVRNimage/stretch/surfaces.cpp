@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "KVRNimage/stretch/surfaces.h"
 
 #include <cstdlib>

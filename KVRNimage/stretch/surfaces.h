@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What both stretch exports need to know of the two device contexts' bitmaps.
 #pragma once
 

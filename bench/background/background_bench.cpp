@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tiled placements covering a full-HD destination: a 64 x 64 tile, where the
 // time is mostly the platform's bit-block transfers, and a 1 x 1 tile, where
 // it is the cost of one transfer call per pixel. Both are set beside memcpy of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The buffer blur beside the memory floors and OpenCV's 3 x 3 filters on
 // four-channel bytes, all on one thread.
 #include <cstdint>

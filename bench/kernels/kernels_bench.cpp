@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The eight colour kernels on whole buffers of the standard sizes, each group
 // beside the memory floors and, where pixman is installed, pixman's OVER of a
 // solid colour carrying the same share (100 - level)% on the same buffer. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two stretch exports, and the kernel alone, beside other libraries'
 // resizes of the same sizes, in time per destination pixel; in the
 // reductions also the software platform's halftone stretch by itself, which

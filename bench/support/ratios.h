@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Benchmark programs report times as ratios to references measured in the
 // same run, since absolute times on shared machines mean little.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The canvas placements' and the cut-out's exact sequences of fills,
 // scroll-bar queries and transfers, and what they leave in the canvas
 // rectangle, read from the software platform's record.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The placements on real surfaces: an image whose every pixel is distinct is
 // painted into a destination, and every destination pixel is compared with
 // the image pixel that must land there (or the fill colour, or the untouched

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Expected platform calls of the background placements, written the way the
 // software platform records them, and a runner that records one placement.
 #pragma once

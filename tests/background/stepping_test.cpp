@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tiled placements find their first cells in one division per direction;
 // here they are compared, on random rectangles, with the stepping loops
 // written out one subtraction at a time, less the cells that cannot show.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window placements' exact sequences of fills, area queries and
 // transfers, read from the software platform's record.
 #include <climits>

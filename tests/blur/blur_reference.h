@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The blur's rule stated plainly for tests: weights from selfWeight, then
 // every pixel of a snapshot of the buffer filtered by the neighbour table.
 #pragma once

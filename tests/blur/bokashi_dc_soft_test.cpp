@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device-context blur's transfers, scratch and failure paths, seen
 // through the software platform's instruments.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device-context blur through the platform's transfers, against the
 // buffer blur.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The buffer blur's scratch memory, seen through the software platform's
 // instruments.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A test surface's pixels as rows in memory order, which for the bottom-up
 // sections of surfaces.h are scan lines 0, 1, ... Only the three colour
 // bytes are read back: the transfers need not carry the reserved byte.

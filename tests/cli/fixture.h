@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixture of the tool's tests: kvrn runs as a user runs it, in a folder
 // of its own, on PNG files the tests write; its results are compared with
 // the library called directly on the same pixels, held bottom-up as the

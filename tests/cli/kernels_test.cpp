@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fill, mask and fade, and the PNG layouts the tool reads.
 #include <png.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // blur, stretch and background, which draw on device contexts and windows.
 #include <functional>
 

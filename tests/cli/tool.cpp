@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/cli/tool.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running kvrn as a user does, and PNG files made and read with libpng's
 // own simplified interface, independent of the tool's reader and writer.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Help, version, and every kind of bad input.
 #include <fstream>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/concurrency/jobs.h"
 #include "tests/concurrency/placement_scene.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every export called from many threads at once, each thread on buffers,
 // device contexts and windows of its own: every outcome must equal that of
 // the same call made alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One job per export call: it makes its own inputs from a seed (buffers,
 // device contexts, windows), makes the call and returns what the call left
 // behind, so that the same job run on any thread at any time must give the

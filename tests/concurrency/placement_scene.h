@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One scene for all 21 background placements, and each placement as a call
 // on it: an image of 20 x 16 in a placement area of 60 x 40, the painted part
 // {7, 5, 60, 40} of it, a canvas {0, 6, 60, 40}, and for the cut-out a window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every export called on a thread with a small stack, as a host may create
 // them (64 KiB, which Windows lets a host ask for). Below its own frame the
 // thread first paints the stack with a pattern; what a call overwrites of it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "KVRNimage/frame/KVRNimage.h"
 #include "tests/concurrency/jobs.h"
 #include "tests/support/random.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The blurs with each platform call failing in turn.
 #include <gtest/gtest.h>
 

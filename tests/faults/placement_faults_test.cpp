@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 21 background placements with each platform call failing in turn. No
 // placement tests a platform result: a failing transfer or fill costs just
 // that call's pixels, the rest of the sequence is made as without the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two stretches with each platform call failing in turn: the result, the
 // destination rows drawn and left untouched, the source, and that every
 // object made was released.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fault sweep: an export call is first recorded clean, then made again
 // once for every platform call in that record, with just that call failing.
 // Each family's test states what the call must leave behind for each failing

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Checks that LIBRARY defines, as dynamic symbols, exactly the names that the
 # version script MAP lists: every export implemented, nothing else visible,
 # in particular no symbol outside the library's namespaces but the exports.

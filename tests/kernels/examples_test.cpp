@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Worked values, area geometry, empty areas and levels outside 0..100, for
 // both variants of every export.
 #include <gtest/gtest.h>

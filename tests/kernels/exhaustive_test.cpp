@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every level, pixel byte and colour byte, through the exports themselves:
 // 101 levels x 256 colour values, each over a row of 256 pixels whose
 // channels all run through 0..255 in different orders (a swapped channel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Address checks through the host's page protection (so built where that is
 // POSIX): nothing outside an area is read, and areas far into large buffers
 // are found where they are.

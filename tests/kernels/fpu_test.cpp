@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // After an MMX export the caller's x87 floating-point code must work: the
 // export empties the MMX state on every way out. The probe fills the state
 // first, as MMX code leaves it, so a missing EMMS shows on every x86 build.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every export against the rules of reference.h on random areas: sizes that
 // are and are not multiples of any vector width, strides with padding, bands
 // anywhere in the buffer, levels 0..100, colours with bits above 23 set.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two blend rules stated once more, independently of the library, in the
 // plainest form: the tests compare every export with these.
 #pragma once

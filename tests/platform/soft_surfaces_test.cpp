@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The software platform's own behaviour and its test instruments: handle
 // validation, live object counts, recording, failure injection, metrics,
 // compatible bitmaps, the stretch modes and use from many threads.

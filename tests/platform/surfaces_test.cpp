@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the library relies on from the drawing operations, checked through
 // the operations alone, so that the same tests hold on the real API.
 #include <gtest/gtest.h>

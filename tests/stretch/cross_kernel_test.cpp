@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cross-and-corner kernel on plain pixel arrays: profiles, weights,
 // worked examples, the corner rules, and the fast renderer against the
 // step-by-step statement on random sizes and pictures.

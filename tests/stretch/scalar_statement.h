@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cross-and-corner stretch stated step by step, one pixel at a time, as
 // plainly as it can be written: the model the library's kernel is compared
 // with. Single precision, one rounding per operation, in the written order.

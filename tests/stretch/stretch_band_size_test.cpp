@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // OrgStretchBlt2 on a 32-bit system, handed a source width whose band size
 // (20 bytes a pixel) does not fit the address space: it cannot have its
 // band, so it fails with nothing drawn, instead of fetching into a block

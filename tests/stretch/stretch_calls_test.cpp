@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform calls of both stretch exports, seen through the software
 // platform's instruments: what is called with which arguments, what each
 // failure leaves written, and that every object made is released.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Both stretch exports through real drawing surfaces: worked examples, the
 // pre-blur's strength and limits, sources of several depths, the band of the
 // second variant, and the calls that must fail without writing a pixel.

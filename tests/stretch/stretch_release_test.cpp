@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // OrgStretchBlt releases the temporary copy of a source of another depth
 // also when selecting its section in or the previous bitmap back fails.
 #include <gtest/gtest.h>

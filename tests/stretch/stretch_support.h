@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Surfaces for the stretch tests: filling them, reading them back, and what
 // the platform makes of a source of any depth as 32-bit pixels.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A pixel buffer with guard pixels before and after it, and helpers to see
 // which pixels of a buffer a call changed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Seeded random draws for randomised tests. The seed is printed with every
 // failure (KVRN_SEED=n reruns a failing draw), so a failure can be replayed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing surfaces for tests, made only through the platform's own
 // operations, so that the same tests run on the software platform and on the
 // real API: a memory device context with a DIB section selected into it, and

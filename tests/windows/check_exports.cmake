@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake -DOBJDUMP=objdump -DDLL=KVRNimage.dll -DLIST=exported-names.txt -P check_exports.cmake
 # Checks the DLL that hosts load:
 # - it exports exactly the decorated names of LIST (one a line, generated

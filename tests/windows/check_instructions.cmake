@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake -DOBJDUMP=objdump -DDLL=KVRNimage.dll -DDEF=KVRNimage-link.def -DBITS=32|64
 #       -P check_instructions.cmake
 # Checks which instruction sets the DLL's code uses, following each export

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Device contexts, bitmaps and brushes: making, selecting, describing and
 // deleting them. All device contexts are memory device contexts; bitmaps are
 // DIB sections of 16 (5-5-5), 24 or 32 bits per pixel, or compatible bitmaps

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pixel transfers between the bitmaps selected into device contexts and to
 // and from the caller's scan-line buffers, and the rectangle fill. Each
 // operation finds its objects under the table's lock, then works on the

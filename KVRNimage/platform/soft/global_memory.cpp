@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Global memory: blocks from the C heap, each behind a header. A movable
 // block's handle is its header, which only GlobalLock turns into an address;
 // a fixed block's handle is its address. Every live block is registered, so

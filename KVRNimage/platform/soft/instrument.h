@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test instruments of the software platform; for tests only, never used by
 // the library itself. They let a test see which platform calls an export
 // made, make a chosen call fail, and check that every object a call made was

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The software platform's objects and their handles. Every live object is in
 // one table under a mutex, so an unknown, freed or wrong-kind handle is found
 // out instead of touching memory. Lookups hand out shared ownership: an

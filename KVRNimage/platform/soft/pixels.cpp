@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "KVRNimage/platform/soft/pixels.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pixel memory of the software platform's bitmaps and of the caller's
 // scan-line buffers, seen through one view, and the pixel moves between them.
 // A pixel travels as a 32-bit value 0xXXRRGGBB; each depth reads and writes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every software platform operation does first: record itself for the
 // test instruments and learn whether a test asked it to fail. Also the live
 // object counts the operations keep.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows as rectangles: frameless top-level windows, whose client area is
 // the whole window rectangle at a screen position, and child windows at a
 // position of their parent's client area. Any style without WS_CHILD makes a

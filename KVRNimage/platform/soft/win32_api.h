@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The subset of the Windows GDI, USER and KERNEL32 interface that KVRNimage
 // uses, for systems other than Windows, where the software implementation in
 // this folder provides it. Types keep the platform's widths (LONG and DWORD
