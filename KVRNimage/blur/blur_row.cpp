@@ -44,9 +44,12 @@ using namespace simd;
 
 // The multiply-add weights and the float multipliers for the four channel
 // lanes of one pixel. A centre - neighbour above 32767 does not fit a 16-bit
-// lane; it is then given as centre - neighbour - 65536 and 65536 * P is
-// added back (high_centre), and the reserved lane takes weights (0, 0) and
-// the multiplier 1 / 65536 so that it still comes out unchanged.
+// lane (high_centre). The pairs are then laid out (Box, P), so that a pair
+// read as one 32-bit lane is Box + 65536 * P; adding it to the multiply-add
+// with weights (neighbour - 1, centre - neighbour - 65536) gives the same
+// numerator at the cost of one addition. The reserved lane then takes
+// weights (-1, 0), which leave 65536 * P, and the multiplier 1 / 65536 (both
+// exact in float), so that it still comes out unchanged.
 struct PixelLanes {
   __m128i pair_weights;
   __m128 multipliers;
@@ -55,15 +58,19 @@ struct PixelLanes {
 
 PixelLanes pixel_lanes(Weights weights) {
   const int32_t own = weights.centre - weights.neighbour;
-  const bool high = own > 32767;
-  const int16_t own16 = static_cast<int16_t>(high ? own - 65536 : own);
+  if (own > 32767) {
+    const int16_t own16 = static_cast<int16_t>(own - 65536);
+    const int16_t box16 = static_cast<int16_t>(weights.neighbour - 1);
+    return {_mm_setr_epi16(box16, own16, box16, own16, box16, own16, -1, 0),
+            _mm_setr_ps(inverse_weight_scale, inverse_weight_scale, inverse_weight_scale,
+                        1.0f / 65536.0f),
+            true};
+  }
+  const int16_t own16 = static_cast<int16_t>(own);
   const int16_t box16 = static_cast<int16_t>(weights.neighbour);
-  const int16_t reserved_own = high ? 0 : 1;
-  const float reserved_multiplier = high ? 1.0f / 65536.0f : 1.0f;
-  return {_mm_setr_epi16(own16, box16, own16, box16, own16, box16, reserved_own, 0),
-          _mm_setr_ps(inverse_weight_scale, inverse_weight_scale, inverse_weight_scale,
-                      reserved_multiplier),
-          high};
+  return {_mm_setr_epi16(own16, box16, own16, box16, own16, box16, 1, 0),
+          _mm_setr_ps(inverse_weight_scale, inverse_weight_scale, inverse_weight_scale, 1.0f),
+          false};
 }
 
 // The same in every 128-bit lane of V: each lane holds two pixels' channels.
@@ -128,20 +135,19 @@ inline __m128i column_at_or_after(const Rows& r, int j, int width) {
 }
 
 // Two pixels' results per 128-bit lane as 16-bit lanes, from their own
-// channels and Box: (own, box) pairs times the pair weights, divided by 40000.
+// channels and Box: the pairs times the pair weights (plus the pairs
+// themselves for a high centre weight), divided by 40000.
 template <class V, bool high_centre>
 inline V two_pixels(V own, V box, const VectorLanes<V>& lanes) {
-  const auto result = [&lanes](V pairs, V own_high) {
+  const auto result = [&lanes](V pairs) {
     V numerators = madd16(pairs, lanes.pair_weights);
-    if constexpr (high_centre) numerators = add32(numerators, own_high);
+    if constexpr (high_centre) numerators = add32(numerators, pairs);
     return truncate(mulf(to_float(numerators), lanes.multipliers));
   };
-  const V none = zero<V>();
-  // 65536 * P, used only when the centre weight was given less 65536.
-  const V own_high_lo = high_centre ? unpacklo16(none, own) : none;
-  const V own_high_hi = high_centre ? unpackhi16(none, own) : none;
-  return packs32(result(unpacklo16(own, box), own_high_lo),
-                 result(unpackhi16(own, box), own_high_hi));
+  if constexpr (high_centre)
+    return packs32(result(unpacklo16(box, own)), result(unpackhi16(box, own)));
+  else
+    return packs32(result(unpacklo16(own, box)), result(unpackhi16(own, box)));
 }
 
 // Writes the block's pixels j .. j + lanes<V> - 1. The last 128-bit lane of
