@@ -44,13 +44,10 @@ set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS runtime)
 set(CPACK_COMPONENT_TOOL_DEPENDS runtime)
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 # The other libraries come from dpkg-shlibdeps, which finds ours in the build
-# tree; the library package tells others what to depend on (shlibs).
+# tree.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 get_target_property(kvrn_library_dir KVRNimage BINARY_DIR)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${kvrn_library_dir})
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-# Every later minor version of the same SONAME serves programs built now.
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 
 # Every package carries the licence as its copyright file and a changelog,
 # in its own documentation folder. These files are only for the packages:
@@ -75,8 +72,32 @@ foreach(component IN LISTS CPACK_COMPONENTS_ALL)
     COMPONENT ${component} EXCLUDE_FROM_ALL)
 endforeach()
 
-# The library registers itself with the dynamic linker's cache by trigger.
+# The runtime package holds the library at every instruction-set level, all
+# with one SONAME. CPack's look at its files stays off: it would write a
+# shlibs line per library, repeats that lintian rejects, and postinst and
+# postrm scripts calling ldconfig, which the trigger below does the Debian
+# way. In its place: the package's dependencies from dpkg-shlibdeps over the
+# built libraries, at cpack time (cmake/KVRNdebDepends.cmake), and the shlibs
+# file written here.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS OFF)
+set(kvrn_runtime_libraries "$<TARGET_FILE:KVRNimage>\n")
+get_property(kvrn_level_libraries GLOBAL PROPERTY KVRN_LEVEL_LIBRARIES)
+foreach(library IN LISTS kvrn_level_libraries)
+  string(APPEND kvrn_runtime_libraries "$<TARGET_FILE:${library}>\n")
+endforeach()
+set(CPACK_KVRN_RUNTIME_LIBRARIES ${kvrn_doc_files}/runtime-libraries)
+file(GENERATE OUTPUT ${CPACK_KVRN_RUNTIME_LIBRARIES} CONTENT "${kvrn_runtime_libraries}")
+set(CPACK_KVRN_SHLIBDEPS_DIR ${kvrn_doc_files}/shlibdeps)
+file(WRITE ${CPACK_KVRN_SHLIBDEPS_DIR}/debian/control "")
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/KVRNdebDepends.cmake)
+
+# Programs built now work with every later minor version of the same SONAME;
+# the library registers itself with the dynamic linker's cache by trigger.
+get_target_property(kvrn_library_name KVRNimage OUTPUT_NAME)
+get_target_property(kvrn_soversion KVRNimage SOVERSION)
+file(WRITE ${kvrn_doc_files}/shlibs
+  "lib${kvrn_library_name} ${kvrn_soversion} ${kvrn_runtime_package} (>= ${PROJECT_VERSION})\n")
 file(WRITE ${kvrn_doc_files}/triggers "activate-noawait ldconfig\n")
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${kvrn_doc_files}/triggers)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${kvrn_doc_files}/shlibs ${kvrn_doc_files}/triggers)
 
 include(CPack)

@@ -70,7 +70,7 @@ message(STATUS "KVRNimage: instruction-set level ${KVRN_LEVEL}")
 # One library at `level`: the objects of KVRNimage_objects compiled again
 # with the level's flags, made into the library as KVRNimage is
 # (kvrn_add_library) and written to glibc-hwcaps/<level>/ of the build and
-# install trees.
+# install trees. The global property KVRN_LEVEL_LIBRARIES lists these targets.
 function(kvrn_add_level_library level)
   string(MAKE_C_IDENTIFIER "${level}" id)
   set(objects KVRNimage_objects_${id})
@@ -91,14 +91,13 @@ function(kvrn_add_level_library level)
   kvrn_add_library(${library} ${objects})
   set_property(TARGET ${library} PROPERTY LIBRARY_OUTPUT_DIRECTORY
                ${CMAKE_BINARY_DIR}/glibc-hwcaps/${level})
+  set_property(GLOBAL APPEND PROPERTY KVRN_LEVEL_LIBRARIES ${library})
   if(KVRN_INSTALL)
-    # The loader opens the library by its SONAME: no link name here. A
-    # component of their own, which the Debian packages leave out: CPack
-    # would write one shlibs line per library of the SONAME, and lintian
-    # rejects the repeats.
+    # The loader opens the library by its SONAME: no link name here. Part of
+    # the runtime, as the baseline library is.
     install(TARGETS ${library}
             LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/glibc-hwcaps/${level}
-            COMPONENT levels NAMELINK_SKIP)
+            COMPONENT runtime NAMELINK_SKIP)
   endif()
 endfunction()
 

@@ -3,7 +3,8 @@
 # Uses the library as other projects do: installs the build in build/ (or
 # $KVRN_BUILD_DIR, made by tools/build.sh) and a static build into a
 # temporary prefix, then builds examples/consumer by find_package, by
-# pkg-config and by add_subdirectory, shared and static, and runs each.
+# pkg-config and by add_subdirectory, shared and static, and runs each;
+# find_package, where the library asked for is missing, must say so.
 # The installed kvrn must start from the prefix, even once it is moved.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -57,6 +58,32 @@ for kind in shared static; do
   quiet cmake --build "$work/find-$kind" --parallel "$jobs"
   check "find_package, $kind" $kind "$work/find-$kind/consumer"
 done
+
+# find_package where the library asked for is not installed says which
+# targets files it looked for, and where: a prefix with the static library
+# alone, asked for the shared one, and a package folder without either.
+cmake_dir=lib/cmake/KVRNimage
+mkdir -p "$work/neither/$cmake_dir"
+cp "$work/static/$cmake_dir"/KVRNimageConfig*.cmake "$work/neither/$cmake_dir"
+not_found() {
+  local prefix=$1 option=$2 message=$3
+  echo "== find_package, not found in ${prefix##*/}"
+  if cmake -S "$consumer" -B "$work/not-found-${prefix##*/}" -DCMAKE_PREFIX_PATH="$prefix" ${option:+"$option"} \
+       >"$work/log" 2>&1; then
+    echo "find_package found a library in $prefix" >&2
+    return 1
+  fi
+  # CMake wraps the message's lines.
+  if ! tr -s ' \n' '  ' <"$work/log" | grep -qF "$message"; then
+    cat "$work/log"
+    echo "find_package did not say: $message" >&2
+    return 1
+  fi
+}
+not_found "$work/static" -DKVRNimage_SHARED_LIBS=ON "the shared library's targets \
+(KVRNimage-shared-targets.cmake) are not installed in $work/static/$cmake_dir"
+not_found "$work/neither" "" "neither the shared nor the static library's targets \
+(KVRNimage-shared-targets.cmake, KVRNimage-static-targets.cmake) are installed in $work/neither/$cmake_dir"
 
 # pkg-config, by hand as a Makefile would.
 pc_build() {

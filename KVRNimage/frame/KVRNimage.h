@@ -414,10 +414,11 @@ KVRN_API void BokashiBitmap(PXDATA* pixels, int width, int height, float selfWei
  * Memory: two zero-filled blocks of movable global memory, `width` × 8 and
  * `width` × 12 bytes (five lines whatever the height), released before
  * return. Failures, all silent: a block that cannot be had or locked, or a
- * first fetch (lines 0 and 1) that returns 0, leaves the bitmap untouched; a
- * later fetch that fails leaves lines 0 to i − 1 blurred and the rest
- * unchanged, and a write-back that fails for line i ends the call with lines
- * i and up unchanged. Needs SSE2 in the DLL. Cost: proportional to `width` ×
+ * first fetch (lines 0 and 1) that returns 0, leaves the bitmap untouched;
+ * line i is blurred after line i + 2 is fetched, so a fetch that fails while
+ * line i is next leaves lines 0 to i − 1 blurred and the rest unchanged, and
+ * a write-back that fails for line i ends the call with lines i and up
+ * unchanged. Needs SSE2 in the DLL. Cost: proportional to `width` ×
  * `height`, plus one fetch and one write-back per line.
  *
  * \param dc A device context with a bitmap selected into it; that bitmap is
