@@ -18,7 +18,8 @@
 //   n * (1 / 40000.0f) gives n / 40000 over that whole range (a test checks
 //   every value).
 // - The reserved byte goes through the same lanes with weights (1, 0) and a
-//   multiplier of 1, so it comes out as it went in.
+//   multiplier of 1, so it comes out as it went in (for centre weights that
+//   do not fit 16 bits, see PixelLanes).
 #include "KVRNimage/blur/blur_row.h"
 
 #include <cstring>
