@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tests/support/surfaces.h"
+#include "tests/support/window_placements.h"
 
 namespace kvrn::test {
 namespace {
@@ -92,17 +93,6 @@ int tiled_coordinate(Anchor anchor, int p, int area, int size) {
   const int origin = anchor_of(anchor, area, size);
   if (anchor == Anchor::Centre && size > area) return floor_mod(p, area) - origin;
   return floor_mod(p - origin, size);
-}
-
-using WindowTile = void (*)(HWND, HWND, HDC, HDC, RECT*, RECT*, BGIMAGE*);
-using WindowSingle = void (*)(HWND, HWND, HDC, HDC, RECT*, RECT*, BGIMAGE*, unsigned long);
-
-void lt_tile(HWND, HWND, HDC dest, HDC src, RECT* view, RECT* rect, BGIMAGE* image) {
-  PaintBGLTTile(dest, src, view, rect, image);
-}
-void left_top(HWND, HWND, HDC dest, HDC src, RECT* view, RECT* rect, BGIMAGE* image,
-              unsigned long color) {
-  PaintBGLeftTop(dest, src, view, rect, image, color);
 }
 
 struct Placement {

@@ -25,11 +25,16 @@
 #include "KVRNimage/frame/KVRNimage.h"
 #include "tests/golden/golden.h"
 #include "tests/support/surfaces.h"
+#include "tests/support/window_placements.h"
 
 namespace kvrn::golden {
 namespace {
 
+using kvrn::test::left_top;
+using kvrn::test::lt_tile;
 using kvrn::test::Surface;
+using kvrn::test::WindowSingle;
+using kvrn::test::WindowTile;
 using kvrn::test::Window;
 
 void add_pixels(Checksum& sum, const std::vector<PXDATA>& pixels) {
@@ -265,17 +270,6 @@ std::unique_ptr<Surface> image_surface(Draws& draws, const BGIMAGE& image) {
   auto surface = std::make_unique<Surface>(image.width + 3, image.height + 2, 32, true);
   fill_randomly(*surface, draws);
   return surface;
-}
-
-using WindowTile = void (*)(HWND, HWND, HDC, HDC, RECT*, RECT*, BGIMAGE*);
-using WindowSingle = void (*)(HWND, HWND, HDC, HDC, RECT*, RECT*, BGIMAGE*, unsigned long);
-
-void lt_tile(HWND, HWND, HDC dest, HDC src, RECT* view, RECT* rect, BGIMAGE* image) {
-  PaintBGLTTile(dest, src, view, rect, image);
-}
-void left_top(HWND, HWND, HDC dest, HDC src, RECT* view, RECT* rect, BGIMAGE* image,
-              unsigned long color) {
-  PaintBGLeftTop(dest, src, view, rect, image, color);
 }
 
 constexpr int kPlacementRounds = 40;
