@@ -45,7 +45,10 @@ void masked_fill_area(PXDATA* pixels, PXDATA* mask, int width, int height, int s
                       unsigned long unmarkedColor, int fillUnmarked) {
   const size_t area = area_pixels(width, height);
   const typename Rule::Blend marked = Rule::setup(level, markedColor, area);
-  const typename Rule::Blend unmarked = Rule::setup(level, unmarkedColor, area);
+  // Unmarked pixels are blended only with fillUnmarked, so only then does
+  // their set-up cover the area (the rule's values are made either way).
+  const typename Rule::Blend unmarked =
+      Rule::setup(level, unmarkedColor, fillUnmarked != 0 ? area : 0);
   if (width <= 0 || height <= 0) return;
   const AreaRows rows = area_rows(pixels, height, stride, endRow);
   const AreaRows mask_rows = area_rows(mask, height, maskStride, maskEndRow);
