@@ -86,11 +86,19 @@ VectorLanes<V> vector_lanes(const PixelLanes& lanes) {
   return {repeat_lane<V>(lanes.pair_weights), repeat_lanef<Float<V>>(lanes.multipliers)};
 }
 
+// The input rows of one pass that blurs `count` rows side by side: row k of
+// the pass is at[k + 1], with at[k] north of it and at[k + 2] south of it.
+template <int count>
 struct Rows {
-  const PXDATA* north;
-  const PXDATA* row;
-  const PXDATA* south;
+  static_assert(count == 1 || count == 2);
+  const PXDATA* at[count + 2];
 };
+
+// The three input rows of row k of a pass.
+template <int count>
+Rows<1> rows_of(const Rows<count>& r, int k) {
+  return {{r.at[k], r.at[k + 1], r.at[k + 2]}};
+}
 
 // A block's own channels and column sums N + X + S as 16-bit lanes. In each
 // 128-bit lane q of V (pixels 4q .. 4q + 3 of the block) the low vectors hold
@@ -100,39 +108,60 @@ struct Columns {
   V own_lo, own_hi, sum_lo, sum_hi;
 };
 
-template <class V>
-inline Columns<V> columns(const Rows& r, int j) {
+// One block's columns in every row of a pass.
+template <class V, int count>
+struct Block {
+  Columns<V> row[count];
+};
+
+// The block at column j of every row of the pass. Two rows blurred together
+// share the sum of their own two rows, each unpacked once.
+template <class V, int count>
+inline Block<V, count> columns(const Rows<count>& r, int j) {
   const V none = zero<V>();
-  const V n = load<V>(r.north + j), x = load<V>(r.row + j), s = load<V>(r.south + j);
-  Columns<V> c;
-  c.own_lo = unpacklo8(x, none);
-  c.own_hi = unpackhi8(x, none);
-  c.sum_lo = add16(add16(unpacklo8(n, none), unpacklo8(s, none)), c.own_lo);
-  c.sum_hi = add16(add16(unpackhi8(n, none), unpackhi8(s, none)), c.own_hi);
+  V lo[count + 2], hi[count + 2];
+  #pragma GCC unroll 4
+  for (int k = 0; k < count + 2; ++k) {
+    const V v = load<V>(r.at[k] + j);
+    lo[k] = unpacklo8(v, none);
+    hi[k] = unpackhi8(v, none);
+  }
+  Block<V, count> c;
+  if constexpr (count == 1) {
+    c.row[0] = {lo[1], hi[1], add16(add16(lo[0], lo[2]), lo[1]), add16(add16(hi[0], hi[2]), hi[1])};
+  } else {
+    const V middle_lo = add16(lo[1], lo[2]), middle_hi = add16(hi[1], hi[2]);
+    c.row[0] = {lo[1], hi[1], add16(middle_lo, lo[0]), add16(middle_hi, hi[0])};
+    c.row[1] = {lo[2], hi[2], add16(middle_lo, lo[3]), add16(middle_hi, hi[3])};
+  }
   return c;
 }
 
 // The column sum of pixel j alone, in the low 64 bits.
-inline __m128i column1(const Rows& r, int j) {
+inline __m128i column1(const Rows<1>& r, int j) {
   const __m128i none = zero<__m128i>();
-  const __m128i n = unpacklo8(load_one(r.north + j), none);
-  const __m128i x = unpacklo8(load_one(r.row + j), none);
-  const __m128i s = unpacklo8(load_one(r.south + j), none);
+  const __m128i n = unpacklo8(load_one(r.at[0] + j), none);
+  const __m128i x = unpacklo8(load_one(r.at[1] + j), none);
+  const __m128i s = unpacklo8(load_one(r.at[2] + j), none);
   return add16(add16(n, s), x);
 }
 
-// The column sums that stand in for column j - 1 and for column j, in the
-// low 64 bits; j - 1 may be the column before the row, j the one after it.
-inline __m128i column_before(const Rows& r, int j) {
+// The column sums that stand in for column j - 1 and for the column after
+// the row, in the low 64 bits.
+inline __m128i column_before(const Rows<1>& r, int j) {
   if (j > 0) return column1(r, j - 1);
-  const __m128i p = unpacklo8(load_one(r.row), zero<__m128i>());
+  const __m128i p = unpacklo8(load_one(r.at[1]), zero<__m128i>());
   return add16(add16(p, p), p);
 }
-inline __m128i column_at_or_after(const Rows& r, int j, int width) {
-  if (j < width) return column1(r, j);
+inline __m128i column_after_row(const Rows<1>& r, int width) {
   const __m128i none = zero<__m128i>();
-  const __m128i w = unpacklo8(load_one(r.row + width - 2), none);
-  return add16(add16(w, w), unpacklo8(load_one(r.row + width - 1), none));
+  const __m128i w = unpacklo8(load_one(r.at[1] + width - 2), none);
+  return add16(add16(w, w), unpacklo8(load_one(r.at[1] + width - 1), none));
+}
+
+// Columns j - 1 and j as the low and high halves.
+inline __m128i columns_around(const Rows<1>& r, int j) {
+  return unpacklo64(column_before(r, j), column1(r, j));
 }
 
 // Two pixels' results per 128-bit lane as 16-bit lanes, from their own
@@ -151,67 +180,113 @@ inline V two_pixels(V own, V box, const VectorLanes<V>& lanes) {
     return packs32(result(unpacklo16(own, box)), result(unpackhi16(own, box)));
 }
 
-// Writes the block's pixels j .. j + lanes<V> - 1. The last 128-bit lane of
-// prev_hi holds column j - 1 as its high pixel; the first lane of next_lo
-// holds column j + lanes<V> as its low pixel.
+// The two columns after each 128-bit lane's pixels (4q + 3 and 4q + 4); the
+// first lane of next_lo holds the column after the block as its low pixel.
+template <class V>
+inline V columns_after(const Columns<V>& c, V next_lo) {
+  return straddle(c.sum_hi, lanes_from_next(c.sum_lo, next_lo));
+}
+
+// The block's blurred pixels. `after` is columns_after(c); the last 128-bit
+// lane of `before` holds the columns just before the block and its first.
+// Each lane's columns before its pixels are the previous lane's after.
 template <class V, bool high_centre>
-inline void emit(PXDATA* out, int j, V prev_hi, const Columns<V>& c, V next_lo,
-          const VectorLanes<V>& lanes) {
-  const V before = lanes_from_previous(prev_hi, c.sum_hi);  // per lane: pixels 4q - 2, 4q - 1
-  const V after = lanes_from_next(c.sum_lo, next_lo);       // per lane: pixels 4q + 4, 4q + 5
-  const V middle = straddle(c.sum_lo, c.sum_hi);             // per lane: pixels 4q + 1, 4q + 2
-  const V box_lo = add16(add16(straddle(before, c.sum_lo), middle), c.sum_lo);
-  const V box_hi = add16(add16(middle, straddle(c.sum_hi, after)), c.sum_hi);
-  store(out + j, packus16(two_pixels<V, high_centre>(c.own_lo, box_lo, lanes),
-                          two_pixels<V, high_centre>(c.own_hi, box_hi, lanes)));
+inline V blurred_block(const Columns<V>& c, V before, V after, const VectorLanes<V>& lanes) {
+  const V middle = straddle(c.sum_lo, c.sum_hi);  // per lane: pixels 4q + 1, 4q + 2
+  const V box_lo = add16(add16(lanes_from_previous(before, after), c.sum_lo), middle);
+  const V box_hi = add16(add16(middle, c.sum_hi), after);
+  return packus16(two_pixels<V, high_centre>(c.own_lo, box_lo, lanes),
+                  two_pixels<V, high_centre>(c.own_hi, box_hi, lanes));
 }
 
 // Blocks of lanes<V> pixels from column j while they end before the last
-// column; returns the first column left to do. The column sums are carried
-// from one block to the next.
-template <class V, bool high_centre>
-int row_blocks(PXDATA* out, const Rows& r, int width, int j, const PixelLanes& pixel) {
+// column, in every row of the pass; returns the first column left to do.
+// carry[k] holds row k's columns j - 1 and j on entry and is brought up to
+// date, so that no column is read again once its pixels are written.
+template <class V, bool high_centre, int count>
+int row_blocks(PXDATA* const* out, const Rows<count>& r, int width, int j, const PixelLanes& pixel,
+               __m128i* carry) {
   constexpr int n = static_cast<int>(lanes<V>);
   if (j + n > width - 1) return j;
   const VectorLanes<V> lanes = vector_lanes<V>(pixel);
-  V prev_hi = in_last_lane<V>(unpacklo64(zero<__m128i>(), column_before(r, j)));
-  Columns<V> c = columns<V>(r, j);
+  V before[count];
+  #pragma GCC unroll 4
+  for (int k = 0; k < count; ++k) before[k] = in_last_lane<V>(carry[k]);
+  Block<V, count> c = columns<V, count>(r, j);
   for (; j + 2 * n <= width - 1; j += n) {
-    const Columns<V> next = columns<V>(r, j + n);
-    emit<V, high_centre>(out, j, prev_hi, c, next.sum_lo, lanes);
-    prev_hi = c.sum_hi;
+    const Block<V, count> next = columns<V, count>(r, j + n);
+    #pragma GCC unroll 4
+    for (int k = 0; k < count; ++k) {
+      const V after = columns_after(c.row[k], next.row[k].sum_lo);
+      store(out[k] + j, blurred_block<V, high_centre>(c.row[k], before[k], after, lanes));
+      before[k] = after;
+    }
     c = next;
   }
-  emit<V, high_centre>(out, j, prev_hi, c, in_first_lane<V>(column1(r, j + n)), lanes);
+  #pragma GCC unroll 4
+  for (int k = 0; k < count; ++k) {
+    const V after = columns_after(c.row[k], in_first_lane<V>(column1(rows_of(r, k), j + n)));
+    store(out[k] + j, blurred_block<V, high_centre>(c.row[k], before[k], after, lanes));
+    carry[k] = last_lane(after);
+  }
   return j + n;
 }
 
-// A row that is not the last; width >= 4. Blocks of the widest vectors first,
+// Rows that are not the last; width >= 4. Blocks of the widest vectors first,
 // then narrower ones; the last four columns, which hold the last column's
 // substitutes, are one block of four moved back to end at the row's end.
-// Pixels written twice get the same value both times, since the inputs are
-// never the output.
-template <bool high_centre>
-void row_vector(PXDATA* out, const Rows& r, int width, const PixelLanes& lanes) {
-  int j = 0;
-  widest_to_narrowest([&]<class V>() { j = row_blocks<V, high_centre>(out, r, width, j, lanes); });
+// That block is computed before any pixel is written, since rows may be
+// blurred in place, and stored last: the pixels it shares with the blocks
+// before it get the same values again.
+template <bool high_centre, int count>
+void row_vector(PXDATA* const* out, const Rows<count>& r, int width, const PixelLanes& lanes) {
   const int tail = width - 4;
-  emit<__m128i, high_centre>(out, tail, unpacklo64(zero<__m128i>(), column_before(r, tail)),
-                             columns<__m128i>(r, tail), column_at_or_after(r, width, width),
-                             vector_lanes<__m128i>(lanes));
+  __m128i last_block[count], carry[count];
+  #pragma GCC unroll 4
+  for (int k = 0; k < count; ++k) {
+    const Rows<1> own = rows_of(r, k);
+    const auto c = columns<__m128i, 1>(own, tail).row[0];
+    last_block[k] = blurred_block<__m128i, high_centre>(
+        c, columns_around(own, tail), columns_after(c, column_after_row(own, width)),
+        vector_lanes<__m128i>(lanes));
+    carry[k] = columns_around(own, 0);
+  }
+  int j = 0;
+  widest_to_narrowest([&]<class V>() {
+    j = row_blocks<V, high_centre, count>(out, r, width, j, lanes, carry);
+  });
+  #pragma GCC unroll 4
+  for (int k = 0; k < count; ++k) store(out[k] + tail, last_block[k]);
 }
 
 // Rows at least this wide, other than the last, take the vector path.
 constexpr int vector_min_width = 4;
 
-bool blur_row_fast(PXDATA* out, const RowInputs& in, int width, Weights weights) {
-  if (in.last_row || width < vector_min_width) return false;
-  const Rows rows{in.first_row ? in.row : in.north, in.row, in.south};
+template <int count>
+void rows_vector(PXDATA* const* out, const Rows<count>& r, int width, Weights weights) {
   const PixelLanes lanes = pixel_lanes(weights);
   if (lanes.high_centre)
-    row_vector<true>(out, rows, width, lanes);
+    row_vector<true, count>(out, r, width, lanes);
   else
-    row_vector<false>(out, rows, width, lanes);
+    row_vector<false, count>(out, r, width, lanes);
+}
+
+bool blur_row_fast(PXDATA* out, const RowInputs& in, int width, Weights weights) {
+  if (in.last_row || width < vector_min_width) return false;
+  rows_vector<1>(&out, Rows<1>{{in.first_row ? in.row : in.north, in.row, in.south}}, width,
+                 weights);
+  return true;
+}
+
+// Rows i and i + 1 of the buffer, neither of them the last, blurred in place:
+// `north` is row i - 1 (null for the first row), `copy` holds row i + 1's
+// input values and `south` is row i + 2. Row i is read only ahead of its
+// written pixels, so it needs no copy.
+bool blur_two_rows_fast(PXDATA* line, PXDATA* next, const PXDATA* north, const PXDATA* copy,
+                        const PXDATA* south, int width, Weights weights) {
+  if (width < vector_min_width) return false;
+  PXDATA* const out[2] = {line, next};
+  rows_vector<2>(out, Rows<2>{{north ? north : line, line, copy, south}}, width, weights);
   return true;
 }
 
@@ -220,6 +295,10 @@ constexpr simd::Path blur_path = path_of<Widest>();
 #else
 
 bool blur_row_fast(PXDATA*, const RowInputs&, int, Weights) { return false; }
+bool blur_two_rows_fast(PXDATA*, PXDATA*, const PXDATA*, const PXDATA*, const PXDATA*, int,
+                        Weights) {
+  return false;
+}
 
 constexpr simd::Path blur_path = simd::Path::scalar;
 
@@ -239,6 +318,18 @@ void RowSequence::blur(int i, PXDATA* line, const PXDATA* next) {
   blur_row(line, RowInputs{north_, copy_, last ? nullptr : next, i == 0, last}, width_, weights_);
   // The copy of this row is the next row's north copy; the old north copy
   // takes the next row's copy.
+  std::swap(north_, copy_);
+}
+
+void RowSequence::blur_two(int i, PXDATA* line, PXDATA* next, const PXDATA* after) {
+  // The copy of row i + 1 is both its input while it is rewritten and the
+  // north copy of row i + 2.
+  std::memcpy(copy_, next, static_cast<size_t>(width_) * sizeof(PXDATA));
+  if (!blur_two_rows_fast(line, next, i == 0 ? nullptr : north_, copy_, after, width_, weights_)) {
+    blur(i, line, next);
+    blur(i + 1, next, after);
+    return;
+  }
   std::swap(north_, copy_);
 }
 

@@ -29,6 +29,10 @@ class RowSequence {
 
   // Blurs row i, held in `line`; `next` is row i + 1 (unused for the last row).
   void blur(int i, PXDATA* line, const PXDATA* next);
+  // Blurs rows i and i + 1, held in `line` and `next`, in one pass; `after`
+  // is row i + 2, so neither is the last row. It reads the middle rows once
+  // for both, and copies only row i + 1.
+  void blur_two(int i, PXDATA* line, PXDATA* next, const PXDATA* after);
 
  private:
   PXDATA* north_;

@@ -13,8 +13,8 @@ void BokashiBitmap(PXDATA* pixels, int width, int height, float selfWeight) {
   const ScratchBlock scratch(width, 2);
   if (!scratch.data()) return;
   RowSequence rows(scratch.data(), width, height, blur_weights(selfWeight));
-  for (int i = 0; i < height; ++i) {
-    PXDATA* row = pixels + static_cast<size_t>(i) * width;
-    rows.blur(i, row, row + width);
-  }
+  const auto row = [pixels, width](int i) { return pixels + static_cast<size_t>(i) * width; };
+  int i = 0;
+  for (; i + 2 < height; i += 2) rows.blur_two(i, row(i), row(i + 1), row(i + 2));
+  for (; i < height; ++i) rows.blur(i, row(i), row(i) + width);
 }

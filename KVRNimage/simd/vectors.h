@@ -145,6 +145,8 @@ template <class V> V in_first_lane(__m128i a);
 template <class V> V in_last_lane(__m128i a);
 template <> inline __m128i in_first_lane<__m128i>(__m128i a) { return a; }
 template <> inline __m128i in_last_lane<__m128i>(__m128i a) { return a; }
+// The last 128-bit lane of a vector.
+inline __m128i last_lane(__m128i a) { return a; }
 // A 128-bit value in every 128-bit lane.
 template <class V> V repeat_lane(__m128i a);
 template <class F> F repeat_lanef(__m128 a);
@@ -225,6 +227,7 @@ template <> inline __m256i in_first_lane<__m256i>(__m128i a) { return _mm256_zex
 template <> inline __m256i in_last_lane<__m256i>(__m128i a) {
   return _mm256_inserti128_si256(_mm256_setzero_si256(), a, 1);
 }
+inline __m128i last_lane(__m256i a) { return _mm256_extracti128_si256(a, 1); }
 template <> inline __m256i repeat_lane<__m256i>(__m128i a) { return _mm256_broadcastsi128_si256(a); }
 template <> inline __m256 repeat_lanef<__m256>(__m128 a) { return _mm256_set_m128(a, a); }
 
@@ -298,6 +301,7 @@ template <> inline __m512i in_first_lane<__m512i>(__m128i a) { return _mm512_zex
 template <> inline __m512i in_last_lane<__m512i>(__m128i a) {
   return _mm512_inserti32x4(_mm512_setzero_si512(), a, 3);
 }
+inline __m128i last_lane(__m512i a) { return _mm512_extracti32x4_epi32(a, 3); }
 template <> inline __m512i repeat_lane<__m512i>(__m128i a) { return _mm512_broadcast_i32x4(a); }
 template <> inline __m512 repeat_lanef<__m512>(__m128 a) { return _mm512_broadcast_f32x4(a); }
 
