@@ -94,6 +94,12 @@ struct Rows {
   const PXDATA* at[count + 2];
 };
 
+// Where each row of a pass is written.
+template <int count>
+struct Outputs {
+  PXDATA* at[count];
+};
+
 // The three input rows of row k of a pass.
 template <int count>
 Rows<1> rows_of(const Rows<count>& r, int k) {
@@ -204,7 +210,7 @@ inline V blurred_block(const Columns<V>& c, V before, V after, const VectorLanes
 // carry[k] holds row k's columns j - 1 and j on entry and is brought up to
 // date, so that no column is read again once its pixels are written.
 template <class V, bool high_centre, int count>
-int row_blocks(PXDATA* const* out, const Rows<count>& r, int width, int j, const PixelLanes& pixel,
+int row_blocks(Outputs<count> out, Rows<count> r, int width, int j, const PixelLanes& pixel,
                __m128i* carry) {
   constexpr int n = static_cast<int>(lanes<V>);
   if (j + n > width - 1) return j;
@@ -218,7 +224,7 @@ int row_blocks(PXDATA* const* out, const Rows<count>& r, int width, int j, const
     #pragma GCC unroll 4
     for (int k = 0; k < count; ++k) {
       const V after = columns_after(c.row[k], next.row[k].sum_lo);
-      store(out[k] + j, blurred_block<V, high_centre>(c.row[k], before[k], after, lanes));
+      store(out.at[k] + j, blurred_block<V, high_centre>(c.row[k], before[k], after, lanes));
       before[k] = after;
     }
     c = next;
@@ -226,7 +232,7 @@ int row_blocks(PXDATA* const* out, const Rows<count>& r, int width, int j, const
   #pragma GCC unroll 4
   for (int k = 0; k < count; ++k) {
     const V after = columns_after(c.row[k], in_first_lane<V>(column1(rows_of(r, k), j + n)));
-    store(out[k] + j, blurred_block<V, high_centre>(c.row[k], before[k], after, lanes));
+    store(out.at[k] + j, blurred_block<V, high_centre>(c.row[k], before[k], after, lanes));
     carry[k] = last_lane(after);
   }
   return j + n;
@@ -239,7 +245,7 @@ int row_blocks(PXDATA* const* out, const Rows<count>& r, int width, int j, const
 // blurred in place, and stored last: the pixels it shares with the blocks
 // before it get the same values again.
 template <bool high_centre, int count>
-void row_vector(PXDATA* const* out, const Rows<count>& r, int width, const PixelLanes& lanes) {
+void row_vector(Outputs<count> out, Rows<count> r, int width, const PixelLanes& lanes) {
   const int tail = width - 4;
   __m128i last_block[count], carry[count];
   #pragma GCC unroll 4
@@ -256,14 +262,14 @@ void row_vector(PXDATA* const* out, const Rows<count>& r, int width, const Pixel
     j = row_blocks<V, high_centre, count>(out, r, width, j, lanes, carry);
   });
   #pragma GCC unroll 4
-  for (int k = 0; k < count; ++k) store(out[k] + tail, last_block[k]);
+  for (int k = 0; k < count; ++k) store(out.at[k] + tail, last_block[k]);
 }
 
 // Rows at least this wide, other than the last, take the vector path.
 constexpr int vector_min_width = 4;
 
 template <int count>
-void rows_vector(PXDATA* const* out, const Rows<count>& r, int width, Weights weights) {
+void rows_vector(Outputs<count> out, Rows<count> r, int width, Weights weights) {
   const PixelLanes lanes = pixel_lanes(weights);
   if (lanes.high_centre)
     row_vector<true, count>(out, r, width, lanes);
@@ -273,7 +279,7 @@ void rows_vector(PXDATA* const* out, const Rows<count>& r, int width, Weights we
 
 bool blur_row_fast(PXDATA* out, const RowInputs& in, int width, Weights weights) {
   if (in.last_row || width < vector_min_width) return false;
-  rows_vector<1>(&out, Rows<1>{{in.first_row ? in.row : in.north, in.row, in.south}}, width,
+  rows_vector<1>(Outputs<1>{{out}}, Rows<1>{{in.first_row ? in.row : in.north, in.row, in.south}}, width,
                  weights);
   return true;
 }
@@ -285,8 +291,7 @@ bool blur_row_fast(PXDATA* out, const RowInputs& in, int width, Weights weights)
 bool blur_two_rows_fast(PXDATA* line, PXDATA* next, const PXDATA* north, const PXDATA* copy,
                         const PXDATA* south, int width, Weights weights) {
   if (width < vector_min_width) return false;
-  PXDATA* const out[2] = {line, next};
-  rows_vector<2>(out, Rows<2>{{north ? north : line, line, copy, south}}, width, weights);
+  rows_vector<2>(Outputs<2>{{line, next}}, Rows<2>{{north ? north : line, line, copy, south}}, width, weights);
   return true;
 }
 
