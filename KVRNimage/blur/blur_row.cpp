@@ -20,6 +20,12 @@
 // - The reserved byte goes through the same lanes with weights (1, 0) and a
 //   multiplier of 1, so it comes out as it went in (for centre weights that
 //   do not fit 16 bits, see PixelLanes).
+// - The buffer blur takes two rows per pass: rows i and i + 1 share the sum
+//   of their own two rows, so each block loads four rows instead of six and
+//   unpacks and adds each shared row once. Each block's columns after it are
+//   carried to the next block, and across vector widths, and the last block
+//   of a row is computed before any pixel is written, so no column is read
+//   once its pixels are rewritten: row i needs no copy of its own.
 #include "KVRNimage/blur/blur_row.h"
 
 #include <cstring>
@@ -122,6 +128,10 @@ struct Block {
 
 // The block at column j of every row of the pass. Two rows blurred together
 // share the sum of their own two rows, each unpacked once.
+//
+// The loops over the rows of a pass are unrolled by the compiler on request
+// (#pragma GCC unroll) so that the per-row arrays of vectors become plain
+// registers; left as loops, their vectors were kept in memory.
 template <class V, int count>
 inline Block<V, count> columns(const Rows<count>& r, int j) {
   const V none = zero<V>();
@@ -279,19 +289,22 @@ void rows_vector(Outputs<count> out, Rows<count> r, int width, Weights weights) 
 
 bool blur_row_fast(PXDATA* out, const RowInputs& in, int width, Weights weights) {
   if (in.last_row || width < vector_min_width) return false;
-  rows_vector<1>(Outputs<1>{{out}}, Rows<1>{{in.first_row ? in.row : in.north, in.row, in.south}}, width,
-                 weights);
+  rows_vector<1>(Outputs<1>{{out}}, Rows<1>{{in.first_row ? in.row : in.north, in.row, in.south}},
+                 width, weights);
   return true;
 }
 
 // Rows i and i + 1 of the buffer, neither of them the last, blurred in place:
-// `north` is row i - 1 (null for the first row), `copy` holds row i + 1's
-// input values and `south` is row i + 2. Row i is read only ahead of its
-// written pixels, so it needs no copy.
-bool blur_two_rows_fast(PXDATA* line, PXDATA* next, const PXDATA* north, const PXDATA* copy,
+// `north` is row i - 1 (null for the first row) and `south` row i + 2. Row
+// i + 1's input values go to `copy` first, since it is read after its pixels
+// are written and is the next pass's north row; row i is read only ahead of
+// its written pixels, so it needs no copy.
+bool blur_two_rows_fast(PXDATA* line, PXDATA* next, const PXDATA* north, PXDATA* copy,
                         const PXDATA* south, int width, Weights weights) {
   if (width < vector_min_width) return false;
-  rows_vector<2>(Outputs<2>{{line, next}}, Rows<2>{{north ? north : line, line, copy, south}}, width, weights);
+  std::memcpy(copy, next, static_cast<size_t>(width) * sizeof(PXDATA));
+  rows_vector<2>(Outputs<2>{{line, next}}, Rows<2>{{north ? north : line, line, copy, south}},
+                 width, weights);
   return true;
 }
 
@@ -300,8 +313,7 @@ constexpr simd::Path blur_path = path_of<Widest>();
 #else
 
 bool blur_row_fast(PXDATA*, const RowInputs&, int, Weights) { return false; }
-bool blur_two_rows_fast(PXDATA*, PXDATA*, const PXDATA*, const PXDATA*, const PXDATA*, int,
-                        Weights) {
+bool blur_two_rows_fast(PXDATA*, PXDATA*, const PXDATA*, PXDATA*, const PXDATA*, int, Weights) {
   return false;
 }
 
@@ -327,15 +339,12 @@ void RowSequence::blur(int i, PXDATA* line, const PXDATA* next) {
 }
 
 void RowSequence::blur_two(int i, PXDATA* line, PXDATA* next, const PXDATA* after) {
-  // The copy of row i + 1 is both its input while it is rewritten and the
-  // north copy of row i + 2.
-  std::memcpy(copy_, next, static_cast<size_t>(width_) * sizeof(PXDATA));
-  if (!blur_two_rows_fast(line, next, i == 0 ? nullptr : north_, copy_, after, width_, weights_)) {
+  if (blur_two_rows_fast(line, next, i == 0 ? nullptr : north_, copy_, after, width_, weights_)) {
+    std::swap(north_, copy_);  // row i + 1's copy is the next north copy
+  } else {
     blur(i, line, next);
     blur(i + 1, next, after);
-    return;
   }
-  std::swap(north_, copy_);
 }
 
 void divide_by_weight_scale(const int32_t* numerators, int32_t* quotients, size_t count) {

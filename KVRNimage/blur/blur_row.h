@@ -25,7 +25,8 @@ simd::Path blur_row_path();
 class RowSequence {
  public:
   RowSequence(PXDATA* scratch, int width, int height, Weights weights)
-      : north_(scratch), copy_(scratch + width), width_(width), height_(height), weights_(weights) {}
+      : north_(scratch), copy_(scratch + width), width_(width), height_(height),
+        weights_(weights) {}
 
   // Blurs row i, held in `line`; `next` is row i + 1 (unused for the last row).
   void blur(int i, PXDATA* line, const PXDATA* next);
