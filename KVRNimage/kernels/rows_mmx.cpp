@@ -72,9 +72,9 @@ size_t mmx_masked_vectors(PXDATA* row, const PXDATA* mask, size_t count, const M
       store(row + i, mmx_pixels(load<V>(row + i, lanes), k, terms), lanes);
     });
   }
-  return each_marked_vector<V>(
-      row, count, [&](size_t i, auto lanes) { return test32(load<V>(mask + i, lanes), byte_2); },
-      [&](size_t i, auto marks) { return mmx_pixels(load<V>(row + i, marks), k, k.terms); });
+  return each_marked_vector<V>(row, mask, byte_2, count, [&](size_t i, auto marks) {
+    return mmx_pixels(load<V>(row + i, marks), k, k.terms);
+  });
 }
 
 // A long run into a separate buffer does not stay in the caches anyway, and

@@ -96,9 +96,9 @@ size_t plain_masked_vectors(PXDATA* row, const PXDATA* mask, size_t count,
       store(row + i, plain_pixels(load<V>(row + i, lanes), k, low, high), lanes);
     });
   }
-  return each_marked_vector<V>(
-      row, count, [&](size_t i, auto lanes) { return test32(load<V>(mask + i, lanes), byte_2); },
-      [&](size_t i, auto marks) { return plain_pixels(load<V>(row + i, marks), k, k.shares, k.shares); });
+  return each_marked_vector<V>(row, mask, byte_2, count, [&](size_t i, auto marks) {
+    return plain_pixels(load<V>(row + i, marks), k, k.shares, k.shares);
+  });
 }
 
 size_t plain_run_fast(PXDATA* dest, const PXDATA* src, size_t count, const PlainBlend& blend) {

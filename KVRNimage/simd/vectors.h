@@ -454,40 +454,29 @@ inline void store(void* p, __m256i v, __m256i marks) {
 }
 #else
 // SSE2 has no masked load or store of 32-bit lanes: each_marked_vector reads
-// every lane and writes the marked ones through store_marked.
-// For each set of marked lanes (bit k for lane k), the byte offsets of the
-// words store_marked copies: the marked lanes' own, then the last marked
-// lane's again up to four, so that a pixel is written only with its own
-// blended word.
-inline constexpr struct MarkedLaneOffsets {
-  uint32_t of[16] = {};
-  constexpr MarkedLaneOffsets() {
-    for (unsigned bits = 1; bits < 16; ++bits) {
-      uint32_t offsets = 0, last = 0;
-      unsigned n = 0;
-      for (unsigned k = 0; k < 4; ++k)
-        if ((bits >> k) & 1u) offsets |= (last = 4 * k) << (8 * n++);
-      for (; n < 4; ++n) offsets |= last << (8 * n);
-      of[bits] = offsets;
-    }
-  }
-} marked_lane_offsets;
+// every lane, and writes the marked ones alone through the two below.
 
-// Writes the lanes of v marked in `bits` to p, and nothing else, without a
-// branch: the vector goes to a scratch block, and four words are copied from
-// it to p at the offsets of the table. With no lane marked they are copied
-// onto themselves in the scratch block.
+// The marked lanes of two vectors of mask words (bit k for lane k of first,
+// bit 4 + k for lane k of second): a lane is marked when it has a bit of
+// mark_bits. Packing with signed saturation keeps a word zero exactly when
+// it was, so the eight words become eight bytes and one compare.
+inline unsigned marked_lanes(__m128i first, __m128i second, __m128i mark_bits) {
+  const __m128i words = _mm_packs_epi32(_mm_and_si128(first, mark_bits),
+                                        _mm_and_si128(second, mark_bits));
+  const __m128i bytes = _mm_packs_epi16(words, words);
+  return ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()))) & 0xFFu;
+}
+
+// Writes the lanes of v marked in `bits` to p, and nothing else: each lane's
+// word goes either to its pixel or to a scratch word, the address chosen by
+// a conditional move rather than a branch, so that marks that change from
+// pixel to pixel cost no misprediction.
 inline void store_marked(void* p, __m128i v, unsigned bits) {
-  alignas(16) uint32_t words[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(words), v);
-  const auto* from = reinterpret_cast<const unsigned char*>(words);
-  unsigned char* to = bits ? static_cast<unsigned char*>(p) : reinterpret_cast<unsigned char*>(words);
-  uint32_t offsets = marked_lane_offsets.of[bits];
-  for (unsigned k = 0; k < 4; ++k, offsets >>= 8) {
-    const unsigned at = offsets & 0xFFu;
-    uint32_t word;
-    std::memcpy(&word, from + at, sizeof word);
-    std::memcpy(to + at, &word, sizeof word);
+  uint32_t discard;
+  auto* pixels = static_cast<uint32_t*>(p);
+  for (unsigned k = 0; k < 4; ++k, v = _mm_srli_si128(v, 4)) {
+    uint32_t* target = (bits >> k) & 1u ? pixels + k : &discard;
+    *target = first_word(v);
   }
 }
 #endif
@@ -540,43 +529,41 @@ size_t each_vector(size_t count, Step&& step) {
 }
 
 // Walks the whole vectors of V in `count` for a fill of the marked pixels
-// alone: marks_of(i, lanes) gives the marks of the vector at pixel i, and
-// blend(i, marks) its blended pixels, loaded through the marks; only the
-// marked lanes are written to row + i, and a vector with no mark is skipped.
-// Returns the pixels covered, as each_vector does.
-template <class V, class MarksOf, class Blend>
-size_t each_marked_vector(PXDATA* row, size_t count, MarksOf&& marks_of, Blend&& blend) {
+// alone: a pixel is marked when its mask word has a bit of `mark_bits` (a
+// splat), and blend(i, marks) gives the blended pixels of the vector at
+// pixel i, loaded through the marks. Only the marked pixels are written to
+// row + i; a vector with no mark is skipped. Returns the pixels covered, as
+// each_vector does.
+template <class V, class Blend>
+size_t each_marked_vector(PXDATA* row, const PXDATA* mask, V mark_bits, size_t count,
+                          Blend&& blend) {
 #if defined(KVRN_SIMD_256)
   return each_vector<V>(count, [&](size_t i, auto lanes) {
-    const auto marks = both(marks_of(i, lanes), lanes);
+    const auto marks = both(test32(load<V>(mask + i, lanes), mark_bits), lanes);
     if (!none(marks)) store(row + i, blend(i, marks), marks);
   });
 #else
-  // Two vectors per turn, decided together: both marked throughout, two
-  // whole stores; neither marked at all, skipped; otherwise both through
-  // store_marked, which has no branch. Marks that change every pixel or two
-  // then almost never leave the last way (one turn in 128 at half marked),
-  // and runs of 8 marked or unmarked pixels take the first two.
+  // Two vectors per turn, decided together: marked throughout, two whole
+  // stores; no mark at all, skipped; otherwise each through store_marked,
+  // which has no branch. Marks that change every pixel or two then almost
+  // never leave the last way (one turn in 128 at half marked), and runs of 8
+  // marked or unmarked pixels take the first two.
   constexpr size_t n = lanes<V>;
-  const auto vector_at = [&](size_t i, unsigned bits) {
-    if (bits == 0xF) store(row + i, blend(i, all));
-    else if (bits != 0) store_marked(row + i, blend(i, all), bits);
-  };
   size_t i = 0;
   for (; i + 2 * n <= count; i += 2 * n) {
-    const unsigned first = movemask32(marks_of(i, all));
-    const unsigned second = movemask32(marks_of(i + n, all));
-    const unsigned bits = first | second << n;
+    const unsigned bits = marked_lanes(load<V>(mask + i), load<V>(mask + i + n), mark_bits);
     if (bits == 0xFF) {
       store(row + i, blend(i, all));
       store(row + i + n, blend(i + n, all));
     } else if (bits != 0) {
-      store_marked(row + i, blend(i, all), first);
-      store_marked(row + i + n, blend(i + n, all), second);
+      store_marked(row + i, blend(i, all), bits & 0xFu);
+      store_marked(row + i + n, blend(i + n, all), bits >> n);
     }
   }
   if (i + n <= count) {
-    vector_at(i, movemask32(marks_of(i, all)));
+    const unsigned bits = marked_lanes(load<V>(mask + i), zero<V>(), mark_bits);
+    if (bits == 0xF) store(row + i, blend(i, all));
+    else if (bits != 0) store_marked(row + i, blend(i, all), bits);
     i += n;
   }
   return i;
