@@ -470,13 +470,17 @@ inline unsigned marked_lanes(__m128i first, __m128i second, __m128i mark_bits) {
 // Writes the lanes of v marked in `bits` to p, and nothing else: each lane's
 // word goes either to its pixel or to a scratch word, the address chosen by
 // a conditional move rather than a branch, so that marks that change from
-// pixel to pixel cost no misprediction.
+// pixel to pixel cost no misprediction. Each lane has a shuffle of its own,
+// so that the four stores need not wait for one another.
 inline void store_marked(void* p, __m128i v, unsigned bits) {
+  const uint32_t words[4] = {first_word(v), first_word(_mm_shuffle_epi32(v, 1)),
+                             first_word(_mm_shuffle_epi32(v, 2)),
+                             first_word(_mm_shuffle_epi32(v, 3))};
   uint32_t discard;
   auto* pixels = static_cast<uint32_t*>(p);
-  for (unsigned k = 0; k < 4; ++k, v = _mm_srli_si128(v, 4)) {
+  for (unsigned k = 0; k < 4; ++k) {
     uint32_t* target = (bits >> k) & 1u ? pixels + k : &discard;
-    *target = first_word(v);
+    *target = words[k];
   }
 }
 #endif
