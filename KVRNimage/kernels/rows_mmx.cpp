@@ -57,8 +57,8 @@ size_t mmx_run_vectors(PXDATA* dest, const PXDATA* src, size_t count, const MmxB
 }
 
 // As in the plain rule's rows: with fill_unmarked both colours' terms are
-// selected per pixel; without it, the marked pixels are loaded and stored
-// through the vector's marks, with no branch per pixel.
+// selected per pixel; without it, only the marked pixels are written, with no
+// branch per pixel.
 template <class V>
 size_t mmx_masked_vectors(PXDATA* row, const PXDATA* mask, size_t count, const MmxBlend& marked,
                           const MmxBlend& unmarked, bool fill_unmarked) {
