@@ -203,13 +203,37 @@ inline V columns_after(const Columns<V>& c, V next_lo) {
   return straddle(c.sum_hi, lanes_from_next(c.sum_lo, next_lo));
 }
 
-// The block's blurred pixels. `after` is columns_after(c); the last 128-bit
-// lane of `before` holds the columns just before the block and its first.
-// Each lane's columns before its pixels are the previous lane's after.
+// What a block passes on to the next one, from which that one takes its
+// columns 4q - 1 and 4q of each 128-bit lane. At 128 bits it is the block's
+// columns after it, which are those columns already. Wider, it is the
+// block's high column sums, which the next block shuffles with its own:
+// taking them from the columns after would make every block wait for the
+// loads of the block after it. `carried` holds columns j - 1 and j.
+template <class V>
+inline V passed_on(const Columns<V>& c, V after) {
+  if constexpr (sizeof(V) == 16)
+    return after;
+  else
+    return c.sum_hi;
+}
+template <class V>
+inline V passed_on_from(__m128i carried) {
+  return in_last_lane<V>(sizeof(V) == 16 ? carried : unpacklo64(carried, carried));
+}
+template <class V>
+inline V columns_before(const Columns<V>& c, V passed) {
+  if constexpr (sizeof(V) == 16)
+    return passed;
+  else
+    return straddle(lanes_from_previous(passed, c.sum_hi), c.sum_lo);
+}
+
+// The block's blurred pixels, from what the block before it passed on and
+// its columns after (columns_after).
 template <class V, bool high_centre>
-inline V blurred_block(const Columns<V>& c, V before, V after, const VectorLanes<V>& lanes) {
+inline V blurred_block(const Columns<V>& c, V passed, V after, const VectorLanes<V>& lanes) {
   const V middle = straddle(c.sum_lo, c.sum_hi);  // per lane: pixels 4q + 1, 4q + 2
-  const V box_lo = add16(add16(lanes_from_previous(before, after), c.sum_lo), middle);
+  const V box_lo = add16(add16(columns_before(c, passed), c.sum_lo), middle);
   const V box_hi = add16(add16(middle, c.sum_hi), after);
   return packus16(two_pixels<V, high_centre>(c.own_lo, box_lo, lanes),
                   two_pixels<V, high_centre>(c.own_hi, box_hi, lanes));
@@ -225,24 +249,24 @@ int row_blocks(Outputs<count> out, Rows<count> r, int width, int j, const PixelL
   constexpr int n = static_cast<int>(lanes<V>);
   if (j + n > width - 1) return j;
   const VectorLanes<V> lanes = vector_lanes<V>(pixel);
-  V before[count];
+  V passed[count];
   #pragma GCC unroll 4
-  for (int k = 0; k < count; ++k) before[k] = in_last_lane<V>(carry[k]);
+  for (int k = 0; k < count; ++k) passed[k] = passed_on_from<V>(carry[k]);
   Block<V, count> c = columns<V, count>(r, j);
   for (; j + 2 * n <= width - 1; j += n) {
     const Block<V, count> next = columns<V, count>(r, j + n);
     #pragma GCC unroll 4
     for (int k = 0; k < count; ++k) {
       const V after = columns_after(c.row[k], next.row[k].sum_lo);
-      store(out.at[k] + j, blurred_block<V, high_centre>(c.row[k], before[k], after, lanes));
-      before[k] = after;
+      store(out.at[k] + j, blurred_block<V, high_centre>(c.row[k], passed[k], after, lanes));
+      passed[k] = passed_on(c.row[k], after);
     }
     c = next;
   }
   #pragma GCC unroll 4
   for (int k = 0; k < count; ++k) {
     const V after = columns_after(c.row[k], in_first_lane<V>(column1(rows_of(r, k), j + n)));
-    store(out.at[k] + j, blurred_block<V, high_centre>(c.row[k], before[k], after, lanes));
+    store(out.at[k] + j, blurred_block<V, high_centre>(c.row[k], passed[k], after, lanes));
     carry[k] = last_lane(after);
   }
   return j + n;
