@@ -356,18 +356,33 @@ V blend32(V lanes, V a, V b) {
   return xor_(a, and_(lanes, xor_(a, b)));
 }
 
-// base[index[k]] for the lanes<V> indices from `index` on: with SSE2 alone
-// one scalar load per lane, addressed straight from the table.
+// base[index[k]] for the lanes<V> indices from `index` on, one scalar load
+// per lane addressed straight from the table, at every width. Where the
+// gather instruction is microcoded (as on AMD's processors up to Zen 4) it
+// takes several times as long as these loads and the inserts that assemble
+// them: the stretch's enlargement, four such gathers per vector of pixels,
+// runs in about 0.55 of the time with them in the AVX2 build.
 template <class V>
-V gather32(const PXDATA* base, const int32_t* index) {
-#if !defined(KVRN_SIMD_256)
-  if constexpr (sizeof(V) == 16) {
-    return _mm_setr_epi32(int(base[index[0]].value), int(base[index[1]].value),
-                          int(base[index[2]].value), int(base[index[3]].value));
-  }
-#endif
-  return gather32(base, load<V>(index));
+V gather32(const PXDATA* base, const int32_t* index);
+template <>
+inline __m128i gather32<__m128i>(const PXDATA* base, const int32_t* index) {
+  return _mm_setr_epi32(int(base[index[0]].value), int(base[index[1]].value),
+                        int(base[index[2]].value), int(base[index[3]].value));
 }
+#if defined(KVRN_SIMD_256)
+template <>
+inline __m256i gather32<__m256i>(const PXDATA* base, const int32_t* index) {
+  const auto at = [&](int k) { return int(base[index[k]].value); };
+  return _mm256_setr_epi32(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7));
+}
+#endif
+#if defined(KVRN_SIMD_512)
+template <>
+inline __m512i gather32<__m512i>(const PXDATA* base, const int32_t* index) {
+  return _mm512_inserti64x4(_mm512_castsi256_si512(gather32<__m256i>(base, index)),
+                            gather32<__m256i>(base, index + 8), 1);
+}
+#endif
 
 // The float form of blend32.
 template <class V, class F>
