@@ -356,12 +356,13 @@ V blend32(V lanes, V a, V b) {
   return xor_(a, and_(lanes, xor_(a, b)));
 }
 
-// base[index[k]] for the lanes<V> indices from `index` on, one scalar load
-// per lane addressed straight from the table, at every width. Where the
-// gather instruction is microcoded (as on AMD's processors up to Zen 4) it
-// takes several times as long as these loads and the inserts that assemble
-// them: the stretch's enlargement, four such gathers per vector of pixels,
-// runs in about 0.55 of the time with them in the AVX2 build.
+// base[index[k]] for the lanes<V> indices from `index` on. Up to 256 bits,
+// one scalar load per lane addressed straight from the table: where the
+// 256-bit gather instruction is microcoded (as on AMD's processors up to
+// Zen 4) it takes several times as long as these loads and the inserts that
+// assemble them, and the stretch's enlargement, four such gathers per vector
+// of pixels, runs in about 0.75 of the time with them. The 512-bit gather
+// is faster than sixteen loads there, so AVX-512 keeps it.
 template <class V>
 V gather32(const PXDATA* base, const int32_t* index);
 template <>
@@ -379,8 +380,7 @@ inline __m256i gather32<__m256i>(const PXDATA* base, const int32_t* index) {
 #if defined(KVRN_SIMD_512)
 template <>
 inline __m512i gather32<__m512i>(const PXDATA* base, const int32_t* index) {
-  return _mm512_inserti64x4(_mm512_castsi256_si512(gather32<__m256i>(base, index)),
-                            gather32<__m256i>(base, index + 8), 1);
+  return gather32(base, load<__m512i>(index));
 }
 #endif
 
