@@ -3,6 +3,10 @@
 # Runs the whole test suite under AddressSanitizer with UndefinedBehaviorSanitizer
 # (build-asan/), then the concurrency test under ThreadSanitizer (build-tsan/).
 # Any finding, leaks included, stops the program and fails the run.
+# Both are built with clang, while tools/test.sh builds with the system's
+# g++: the whole suite, the golden checksums included, then runs from a
+# second compiler's code, which shows code whose result depends on the
+# compiler (an unspecified order of evaluation, say).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${KVRN_JOBS:-8}
@@ -10,7 +14,8 @@ jobs=${KVRN_JOBS:-8}
 configure_and_build() {  # build-dir sanitizers [target...]
   local dir=$1 sanitizers=$2
   shift 2
-  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVRN_BUILD_BENCHMARKS=OFF \
+  cmake -S "$root" -B "$dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVRN_BUILD_BENCHMARKS=OFF \
     -DKVRN_SANITIZE="$sanitizers" >/dev/null
   local targets=()
   for target in "$@"; do targets+=(--target "$target"); done

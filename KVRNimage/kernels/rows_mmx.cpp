@@ -57,8 +57,8 @@ size_t mmx_run_vectors(PXDATA* dest, const PXDATA* src, size_t count, const MmxB
 }
 
 // As in the plain rule's rows: with fill_unmarked both colours' terms are
-// selected per pixel; without it, the marked pixels are loaded and stored
-// through the vector's marks, with no branch per pixel.
+// selected per pixel; without it, only the marked pixels are written, with no
+// branch per pixel.
 template <class V>
 size_t mmx_masked_vectors(PXDATA* row, const PXDATA* mask, size_t count, const MmxBlend& marked,
                           const MmxBlend& unmarked, bool fill_unmarked) {
@@ -72,10 +72,8 @@ size_t mmx_masked_vectors(PXDATA* row, const PXDATA* mask, size_t count, const M
       store(row + i, mmx_pixels(load<V>(row + i, lanes), k, terms), lanes);
     });
   }
-  return each_vector<V>(count, [&](size_t i, auto lanes) {
-    const auto marks = both(test32(load<V>(mask + i, lanes), byte_2), lanes);
-    if (none(marks)) return;
-    store(row + i, mmx_pixels(load<V>(row + i, marks), k, k.terms), marks);
+  return each_marked_vector<V>(row, mask, byte_2, count, [&](size_t i, auto marks) {
+    return mmx_pixels(load<V>(row + i, marks), k, k.terms);
   });
 }
 

@@ -79,10 +79,9 @@ struct ShareSelection {
 };
 
 // With fill_unmarked, every pixel is blended with one colour or the other.
-// Without it, a vector's marked pixels are loaded and stored through its
-// marks, without a branch per pixel: a mask whose marks change every pixel or
-// two costs what a uniform one does. Only a vector with no mark at all is
-// skipped.
+// Without it, only the marked pixels are written, with no branch per pixel
+// (each_marked_vector): through the vector's marks where the instruction set
+// has masked loads and stores, else from whole vectors read and blended.
 template <class V>
 size_t plain_masked_vectors(PXDATA* row, const PXDATA* mask, size_t count,
                             const PlainBlend& marked, const PlainBlend& unmarked,
@@ -97,10 +96,8 @@ size_t plain_masked_vectors(PXDATA* row, const PXDATA* mask, size_t count,
       store(row + i, plain_pixels(load<V>(row + i, lanes), k, low, high), lanes);
     });
   }
-  return each_vector<V>(count, [&](size_t i, auto lanes) {
-    const auto marks = both(test32(load<V>(mask + i, lanes), byte_2), lanes);
-    if (none(marks)) return;
-    store(row + i, plain_pixels(load<V>(row + i, marks), k, k.shares, k.shares), marks);
+  return each_marked_vector<V>(row, mask, byte_2, count, [&](size_t i, auto marks) {
+    return plain_pixels(load<V>(row + i, marks), k, k.shares, k.shares);
   });
 }
 

@@ -468,22 +468,34 @@ inline void store(void* p, __m256i v, __m256i marks) {
   _mm256_maskstore_epi32(static_cast<int*>(p), marks, v);
 }
 #else
-// SSE2 has no masked load or store of 32-bit lanes: every lane is read, and
-// the unmarked ones are discarded by the store, which writes only the marked
-// lanes. A vector marked throughout is one store; otherwise each lane's word
-// goes either to its pixel or to a scratch word, the address chosen without a
-// branch (a conditional move), so marks that change from pixel to pixel cost
-// no misprediction per pixel.
-template <class V> V load(const void* p, V marks);
-template <> inline __m128i load<__m128i>(const void* p, __m128i) { return load<__m128i>(p); }
-inline void store(void* p, __m128i v, __m128i marks) {
-  const unsigned bits = movemask32(marks);
-  if (bits == 0xF) return store(p, v);
+// SSE2 has no masked load or store of 32-bit lanes: each_marked_vector reads
+// every lane, and writes the marked ones alone through the two below.
+
+// The marked lanes of two vectors of mask words (bit k for lane k of first,
+// bit 4 + k for lane k of second): a lane is marked when it has a bit of
+// mark_bits. Packing with signed saturation keeps a word zero exactly when
+// it was, so the eight words become eight bytes and one compare.
+inline unsigned marked_lanes(__m128i first, __m128i second, __m128i mark_bits) {
+  const __m128i words = _mm_packs_epi32(_mm_and_si128(first, mark_bits),
+                                        _mm_and_si128(second, mark_bits));
+  const __m128i bytes = _mm_packs_epi16(words, words);
+  return ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()))) & 0xFFu;
+}
+
+// Writes the lanes of v marked in `bits` to p, and nothing else: each lane's
+// word goes either to its pixel or to a scratch word, the address chosen by
+// a conditional move rather than a branch, so that marks that change from
+// pixel to pixel cost no misprediction. Each lane has a shuffle of its own,
+// so that the four stores need not wait for one another.
+inline void store_marked(void* p, __m128i v, unsigned bits) {
+  const uint32_t words[4] = {first_word(v), first_word(_mm_shuffle_epi32(v, 1)),
+                             first_word(_mm_shuffle_epi32(v, 2)),
+                             first_word(_mm_shuffle_epi32(v, 3))};
   uint32_t discard;
   auto* pixels = static_cast<uint32_t*>(p);
-  for (unsigned k = 0; k < 4; ++k, v = _mm_srli_si128(v, 4)) {
+  for (unsigned k = 0; k < 4; ++k) {
     uint32_t* target = (bits >> k) & 1u ? pixels + k : &discard;
-    *target = first_word(v);
+    *target = words[k];
   }
 }
 #endif
@@ -553,6 +565,48 @@ size_t each_aligned_vector(const PXDATA* anchor, size_t count, Step&& step) {
 #else
   static_cast<void>(anchor);
   return each_vector<V>(count, step);
+#endif
+}
+
+// Walks the whole vectors of V in `count` for a fill of the marked pixels
+// alone: a pixel is marked when its mask word has a bit of `mark_bits` (a
+// splat), and blend(i, marks) gives the blended pixels of the vector at
+// pixel i, loaded through the marks. Only the marked pixels are written to
+// row + i; a vector with no mark is skipped. Returns the pixels covered, as
+// each_vector does.
+template <class V, class Blend>
+size_t each_marked_vector(PXDATA* row, const PXDATA* mask, V mark_bits, size_t count,
+                          Blend&& blend) {
+#if defined(KVRN_SIMD_256)
+  return each_vector<V>(count, [&](size_t i, auto lanes) {
+    const auto marks = both(test32(load<V>(mask + i, lanes), mark_bits), lanes);
+    if (!none(marks)) store(row + i, blend(i, marks), marks);
+  });
+#else
+  // Two vectors per turn, decided together: marked throughout, two whole
+  // stores; no mark at all, skipped; otherwise each through store_marked,
+  // which has no branch. Marks that change every pixel or two then almost
+  // never leave the last way (one turn in 128 at half marked), and runs of 8
+  // marked or unmarked pixels take the first two.
+  constexpr size_t n = lanes<V>;
+  size_t i = 0;
+  for (; i + 2 * n <= count; i += 2 * n) {
+    const unsigned bits = marked_lanes(load<V>(mask + i), load<V>(mask + i + n), mark_bits);
+    if (bits == 0xFF) {
+      store(row + i, blend(i, all));
+      store(row + i + n, blend(i + n, all));
+    } else if (bits != 0) {
+      store_marked(row + i, blend(i, all), bits & 0xFu);
+      store_marked(row + i + n, blend(i + n, all), bits >> n);
+    }
+  }
+  if (i + n <= count) {
+    const unsigned bits = marked_lanes(load<V>(mask + i), zero<V>(), mark_bits);
+    if (bits == 0xF) store(row + i, blend(i, all));
+    else if (bits != 0) store_marked(row + i, blend(i, all), bits);
+    i += n;
+  }
+  return i;
 #endif
 }
 

@@ -73,6 +73,21 @@ void add_surface(Checksum& sum, Surface& surface, uint32_t bits_kept = 0xFFFFFFF
   }
 }
 
+// A level and a colour for one call. Drawn here, one statement each, since
+// the order in which a call's arguments are evaluated is the compiler's
+// choice, and the draws must not depend on it. (The colour comes first: the
+// constants were recorded from a build that evaluated arguments right to
+// left.)
+struct Blend {
+  int level;
+  unsigned long colour;
+};
+
+Blend draw_blend(Draws& draws) {
+  const unsigned long c = colour(draws);
+  return {level(draws), c};
+}
+
 // A mask whose marks change every pixel or two, or in runs.
 std::vector<PXDATA> random_mask(Draws& draws, size_t count) {
   std::vector<PXDATA> mask = random_pixels(draws, count);
@@ -122,8 +137,9 @@ TEST(Golden, Kernels) {
       case 0: {
         const Band band = random_band(draws);
         auto pixels = random_pixels(draws, static_cast<size_t>(band.stride) * band.rows);
+        const Blend blend = draw_blend(draws);
         fills[variant](pixels.data(), band.width, band.height, band.stride, band.end_row,
-                       level(draws), colour(draws));
+                       blend.level, blend.colour);
         add_pixels(sum, pixels);
         break;
       }
@@ -146,7 +162,8 @@ TEST(Golden, Kernels) {
         const int count = draws.one_in(10) ? 0 : draws.between(1, 700);
         auto dest = random_pixels(draws, count);
         auto src = random_pixels(draws, count);
-        feed_ins[variant](dest.data(), src.data(), count, level(draws), colour(draws));
+        const Blend blend = draw_blend(draws);
+        feed_ins[variant](dest.data(), src.data(), count, blend.level, blend.colour);
         add_pixels(sum, dest);
         add_pixels(sum, src);
         break;
@@ -154,7 +171,8 @@ TEST(Golden, Kernels) {
       case 3: {
         const int count = draws.one_in(10) ? 0 : draws.between(1, 700);
         auto pixels = random_pixels(draws, count);
-        feed_outs[variant](pixels.data(), count, level(draws), colour(draws));
+        const Blend blend = draw_blend(draws);
+        feed_outs[variant](pixels.data(), count, blend.level, blend.colour);
         add_pixels(sum, pixels);
         break;
       }
@@ -354,8 +372,11 @@ TEST(Golden, CanvasPlacements) {
     const int canvas_x = draws.between(0, 100), canvas_y = draws.between(0, 100);
     const int part_width = draws.between(13, 38), part_height = draws.between(13, 28);
     Window canvas_window(canvas_x, canvas_y, 90, 70);
-    Window part(canvas_x + draws.between(3, 87 - part_width),
-                canvas_y + draws.between(3, 67 - part_height), part_width, part_height);
+    // One draw a statement, as for draw_blend, in the order the constant was
+    // recorded with.
+    const int part_y = canvas_y + draws.between(3, 67 - part_height);
+    const int part_x = canvas_x + draws.between(3, 87 - part_width);
+    Window part(part_x, part_y, part_width, part_height);
     Surface canvas(90, 70, 32, true), dest(45, 35, 32, true);
     fill_randomly(canvas, draws);
     fill_randomly(dest, draws);

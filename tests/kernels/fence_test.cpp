@@ -18,11 +18,12 @@
 namespace kvrn::test {
 namespace {
 
-// One read-write page between two pages that fault on any access.
+// One read-write page between two pages that fault on any access, or with
+// fence PROT_READ on any write.
 class FencedPage {
  public:
-  FencedPage() : page_(size_t(sysconf(_SC_PAGESIZE))) {
-    void* block = mmap(nullptr, 3 * page_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  explicit FencedPage(int fence = PROT_NONE) : page_(size_t(sysconf(_SC_PAGESIZE))) {
+    void* block = mmap(nullptr, 3 * page_, fence, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED) return;
     base_ = static_cast<char*>(block);
     if (mprotect(base_ + page_, page_, PROT_READ | PROT_WRITE) != 0) return;
@@ -71,27 +72,33 @@ TEST_P(Fenced, AreasAgainstTheFenceReadNothingBeyond) {
 }
 
 // Without fillUnmarked the pixels of unmarked mask pixels are neither read nor
-// written: here they lie past the page's end, in the fence, after the marked
-// pixels of the row, for every short width and split. Only the SSE2 rows read
-// them (and discard what they read), having no masked loads.
+// written: here they lie in the fence, after the marked pixels of the row
+// (past the page's end) or before them (ahead of its start), for every short
+// width and split. Only the SSE2 rows read them (and discard what they read),
+// having no masked loads: for them the fence may be read, and faults on a
+// write.
 TEST_P(Fenced, UnmarkedPixelsInTheFenceAreNotTouched) {
   const Variant& v = GetParam();
   const simd::Path path = v.mmx ? kernels::mmx_rows_path() : kernels::plain_rows_path();
-  if (path == simd::Path::sse2) GTEST_SKIP() << "SSE2 reads the unmarked pixels of a vector";
-  FencedPage pixels;
+  FencedPage pixels(path == simd::Path::sse2 ? PROT_READ : PROT_NONE);
   ASSERT_TRUE(pixels.ready());
-  for (int w = 1; w <= 40; ++w) {
-    for (int marked = 0; marked <= w; ++marked) {
-      SCOPED_TRACE(testing::Message() << "width " << w << ", marked " << marked);
-      PXDATA* row = pixels.end() - marked;
-      std::vector<PXDATA> mask(size_t(w), PXDATA{0xFF00FFFFu});  // unmarked: byte 2 is 0
-      std::vector<uint32_t> blended(static_cast<size_t>(marked));
-      for (int i = 0; i < marked; ++i) {
-        mask[i].value = 0x00010000u;
-        blended[i] = v.expect(row[i].value, row[i].value, 30, 0x336699);
+  for (bool marked_first : {true, false}) {
+    for (int w = 1; w <= 40; ++w) {
+      for (int marked = 0; marked <= w; ++marked) {
+        SCOPED_TRACE(testing::Message() << "width " << w << ", marked " << marked
+                                        << (marked_first ? " first" : " last"));
+        const int first_marked = marked_first ? 0 : w - marked;
+        PXDATA* row = marked_first ? pixels.end() - marked : pixels.begin() - first_marked;
+        std::vector<PXDATA> mask(size_t(w), PXDATA{0xFF00FFFFu});  // unmarked: byte 2 is 0
+        std::vector<uint32_t> blended(static_cast<size_t>(w));
+        for (int i = first_marked; i < first_marked + marked; ++i) {
+          mask[i].value = 0x00010000u;
+          blended[i] = v.expect(row[i].value, row[i].value, 30, 0x336699);
+        }
+        v.masked_fill(row, mask.data(), w, 1, w, 1, w, 1, 30, 0x336699, 0x102030, 0);
+        for (int i = first_marked; i < first_marked + marked; ++i)
+          ASSERT_EQ(row[i].value, blended[i]) << i;
       }
-      v.masked_fill(row, mask.data(), w, 1, w, 1, w, 1, 30, 0x336699, 0x102030, 0);
-      for (int i = 0; i < marked; ++i) ASSERT_EQ(row[i].value, blended[i]) << i;
     }
   }
 }

@@ -16,7 +16,11 @@ namespace {
 void enter_mmx_state() { asm volatile("pxor %%mm0, %%mm0" ::: "mm0"); }
 void leave_mmx_state() { asm volatile("emms"); }
 
-bool x87_works() {
+// Not inlined: a call leaves the x87 stack empty on either side, so the
+// compiler cannot keep a constant of one probe in an x87 register for the
+// next, across the asm that changes the state (clang did, and the probe after
+// EMMS then saw the stale NaN of the one before it).
+[[gnu::noinline]] bool x87_works() {
   volatile long double a = 1.5L, b = 2.25L;
   volatile long double sum = a + b;
   return !std::isnan(sum) && sum == 3.75L;
