@@ -356,33 +356,18 @@ V blend32(V lanes, V a, V b) {
   return xor_(a, and_(lanes, xor_(a, b)));
 }
 
-// base[index[k]] for the lanes<V> indices from `index` on. Up to 256 bits,
-// one scalar load per lane addressed straight from the table: where the
-// 256-bit gather instruction is microcoded (as on AMD's processors up to
-// Zen 4) it takes several times as long as these loads and the inserts that
-// assemble them, and the stretch's enlargement, four such gathers per vector
-// of pixels, runs in about 0.75 of the time with them. The 512-bit gather
-// is faster than sixteen loads there, so AVX-512 keeps it.
+// base[index[k]] for the lanes<V> indices from `index` on: with SSE2 alone
+// one scalar load per lane, addressed straight from the table.
 template <class V>
-V gather32(const PXDATA* base, const int32_t* index);
-template <>
-inline __m128i gather32<__m128i>(const PXDATA* base, const int32_t* index) {
-  return _mm_setr_epi32(int(base[index[0]].value), int(base[index[1]].value),
-                        int(base[index[2]].value), int(base[index[3]].value));
-}
-#if defined(KVRN_SIMD_256)
-template <>
-inline __m256i gather32<__m256i>(const PXDATA* base, const int32_t* index) {
-  const auto at = [&](int k) { return int(base[index[k]].value); };
-  return _mm256_setr_epi32(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7));
-}
+V gather32(const PXDATA* base, const int32_t* index) {
+#if !defined(KVRN_SIMD_256)
+  if constexpr (sizeof(V) == 16) {
+    return _mm_setr_epi32(int(base[index[0]].value), int(base[index[1]].value),
+                          int(base[index[2]].value), int(base[index[3]].value));
+  }
 #endif
-#if defined(KVRN_SIMD_512)
-template <>
-inline __m512i gather32<__m512i>(const PXDATA* base, const int32_t* index) {
-  return gather32(base, load<__m512i>(index));
+  return gather32(base, load<V>(index));
 }
-#endif
 
 // The float form of blend32.
 template <class V, class F>
