@@ -537,11 +537,18 @@ size_t each_vector(size_t count, Step&& step) {
 // run, so that none of the whole vectors after it straddles two cache lines:
 // in a run larger than the caches, each straddling load or store costs a
 // second line access, and the loop of a run whose pixels lie 16 bytes off a
-// 64-byte line (as large heap blocks do) then takes half as long again. The
-// narrower builds take each_vector's walk as it is.
+// 64-byte line (as large heap blocks do) then takes half as long again. Runs
+// shorter than aligned_walk_pixels keep each_vector's walk: they mostly sit in
+// the caches, where a straddling access costs little, and rows one after
+// another would pay more for the masked first vector, whose load waits for
+// the masked last store of the row before (masked stores are not forwarded
+// to loads). The narrower builds take each_vector's walk as it is.
+inline constexpr size_t aligned_walk_pixels = 1024;
+
 template <class V, class Step>
 size_t each_aligned_vector(const PXDATA* anchor, size_t count, Step&& step) {
 #if defined(KVRN_SIMD_512)
+  if (count < aligned_walk_pixels) return each_vector<V>(count, step);
   constexpr size_t n = lanes<V>;
   const size_t offset = reinterpret_cast<uintptr_t>(anchor) % sizeof(V) / sizeof(PXDATA);
   const size_t head = offset == 0 ? 0 : n - offset < count ? n - offset : count;
