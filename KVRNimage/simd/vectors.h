@@ -539,10 +539,11 @@ size_t each_vector(size_t count, Step&& step) {
 // second line access, and the loop of a run whose pixels lie 16 bytes off a
 // 64-byte line (as large heap blocks do) then takes half as long again. Runs
 // shorter than aligned_walk_pixels keep each_vector's walk: they mostly sit in
-// the caches, where a straddling access costs little, and rows one after
-// another would pay more for the masked first vector, whose load waits for
-// the masked last store of the row before (masked stores are not forwarded
-// to loads). The narrower builds take each_vector's walk as it is.
+// the caches, where a straddling access costs little, while the masked first
+// and last vectors of each row cost more (rows of 256 pixels, one after
+// another, took half as long again; a masked load likely waits for the masked
+// store of the row before to the same line). The narrower builds take
+// each_vector's walk as it is.
 inline constexpr size_t aligned_walk_pixels = 1024;
 
 template <class V, class Step>
