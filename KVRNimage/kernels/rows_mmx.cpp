@@ -51,7 +51,7 @@ V mmx_pixels(V pixels, const MmxVectors<V>& k, V terms) {
 template <class V>
 size_t mmx_run_vectors(PXDATA* dest, const PXDATA* src, size_t count, const MmxBlend& blend) {
   const MmxVectors<V> k(blend);
-  return each_vector<V>(count, [&](size_t i, auto lanes) {
+  return each_aligned_vector<V>(dest, count, [&](size_t i, auto lanes) {
     store(dest + i, mmx_pixels(load<V>(src + i, lanes), k, k.terms), lanes);
   });
 }

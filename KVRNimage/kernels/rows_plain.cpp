@@ -52,13 +52,14 @@ template <class V>
 size_t plain_run_vectors(PXDATA* dest, const PXDATA* src, size_t count, const PlainBlend& blend) {
   if (dest == src) {
     const PlainVectors<V> k(blend, true);
-    return each_vector<V>(count, [&](size_t i, auto lanes) {
+    return each_aligned_vector<V>(dest, count, [&](size_t i, auto lanes) {
       store(dest + i, plain_pixels(load<V>(src + i, lanes), k, k.shares, k.shares), lanes);
     });
   }
+  // Aligned to the destination, which is both read and written.
   const PlainVectors<V> k(blend, false);
   const V byte_3 = splat32<V>(0xFF000000u);
-  return each_vector<V>(count, [&](size_t i, auto lanes) {
+  return each_aligned_vector<V>(dest, count, [&](size_t i, auto lanes) {
     const V blended = plain_pixels(load<V>(src + i, lanes), k, k.shares, k.shares);
     store(dest + i, or_(blended, and_(load<V>(dest + i, lanes), byte_3)), lanes);
   });

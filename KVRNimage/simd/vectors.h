@@ -536,6 +536,35 @@ size_t each_vector(size_t count, Step&& step) {
   return i;
 }
 
+// As each_vector, over the run that starts at `anchor`. With AVX-512 a masked
+// first vector leads up to the next boundary of the vector's size in that
+// run, so that none of the whole vectors after it straddles two cache lines:
+// in a run larger than the caches, each straddling load or store costs a
+// second line access, and the loop of a run whose pixels lie 16 bytes off a
+// 64-byte line (as large heap blocks do) then takes half as long again. Runs
+// shorter than aligned_walk_pixels keep each_vector's walk: they mostly sit in
+// the caches, where a straddling access costs little, while the masked first
+// and last vectors of each row cost more (rows of 256 pixels, one after
+// another, took half as long again; a masked load likely waits for the masked
+// store of the row before to the same line). The narrower builds take
+// each_vector's walk as it is.
+inline constexpr size_t aligned_walk_pixels = 1024;
+
+template <class V, class Step>
+size_t each_aligned_vector(const PXDATA* anchor, size_t count, Step&& step) {
+#if defined(KVRN_SIMD_512)
+  if (count < aligned_walk_pixels) return each_vector<V>(count, step);
+  constexpr size_t n = lanes<V>;
+  const size_t offset = reinterpret_cast<uintptr_t>(anchor) % sizeof(V) / sizeof(PXDATA);
+  const size_t head = offset == 0 ? 0 : n - offset < count ? n - offset : count;
+  if (head != 0) step(size_t{0}, first_lanes<V>(head));
+  return head + each_vector<V>(count - head, [&](size_t i, auto lanes) { step(head + i, lanes); });
+#else
+  static_cast<void>(anchor);
+  return each_vector<V>(count, step);
+#endif
+}
+
 // Walks the whole vectors of V in `count` for a fill of the marked pixels
 // alone: a pixel is marked when its mask word has a bit of `mark_bits` (a
 // splat), and blend(i, marks) gives the blended pixels of the vector at

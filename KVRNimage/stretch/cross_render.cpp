@@ -99,9 +99,23 @@ template <class V>
 V gather_at(const RowTaps& r, V column, int32_t row_offset) {
   return gather32(r.centre, add32(column, splat32<V>(static_cast<uint32_t>(row_offset))));
 }
+// With AVX2, one load per lane: its gather instruction is microcoded on AMD's
+// processors up to Zen 4 and takes several times as long as eight loads and
+// the inserts that assemble them (the enlargement then runs in 0.55 of the
+// time). Their 512-bit gather is fast, and AVX-512 keeps it.
 template <class V>
 V gather_at(const RowTaps& r, TableColumn column, int32_t row_offset) {
-  return gather32<V>(r.centre + row_offset + column.step, column.table);
+  const PXDATA* base = r.centre + row_offset + column.step;
+#if defined(KVRN_SIMD_256)
+  if constexpr (sizeof(V) == 32) {
+    const int32_t* at = column.table;
+    return _mm256_setr_epi32(int(base[at[0]].value), int(base[at[1]].value),
+                             int(base[at[2]].value), int(base[at[3]].value),
+                             int(base[at[4]].value), int(base[at[5]].value),
+                             int(base[at[6]].value), int(base[at[7]].value));
+  }
+#endif
+  return gather32<V>(base, column.table);
 }
 // A corner, whose row is the centre row in the `clamped` lanes at the edges.
 template <bool Edges, class V, class Column>

@@ -177,6 +177,9 @@ void register_all() {
     }
 
     register_group("fade", size);
+    // FeedIn reads its source and reads and writes its destination: the
+    // read-modify-write floor covers only the latter two streams.
+    kvrn::bench::register_two_run_floor("fade", size, size.pixels() * 4);
     const int count = int(size.pixels());
     measure("fade", "FeedInNormal", size, [=] {
       FeedInNormal(buffer(size, 0).data(), buffer(size, 1).data(), count, level, color);

@@ -99,4 +99,17 @@ void register_floors(const std::string& group, const Size& size, size_t bytes) {
                                });
 }
 
+void register_two_run_floor(const std::string& group, const Size& size, size_t bytes) {
+  benchmark::RegisterBenchmark((group + "/floor:read-two-write-one/" + size.name()).c_str(),
+                               [bytes](benchmark::State& state) {
+                                 std::vector<uint32_t> from(bytes / 4, 1), to(bytes / 4, 2);
+                                 for (auto _ : state) {
+                                   for (size_t i = 0; i < to.size(); ++i) to[i] ^= from[i];
+                                   benchmark::DoNotOptimize(to.data());
+                                   benchmark::ClobberMemory();
+                                 }
+                                 state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+                               });
+}
+
 }  // namespace kvrn::bench

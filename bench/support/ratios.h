@@ -35,4 +35,9 @@ const std::vector<Size>& standard_sizes();
 // "group/floor:read-modify-write/size" (every 32-bit word read, changed and written back).
 void register_floors(const std::string& group, const Size& size, size_t bytes);
 
+// Registers "group/floor:read-two-write-one/size": every 32-bit word of one buffer of `bytes`
+// read, combined with the same word of another buffer and written back, the traffic of a
+// blend from one run into a destination whose words are read as well.
+void register_two_run_floor(const std::string& group, const Size& size, size_t bytes);
+
 }  // namespace kvrn::bench

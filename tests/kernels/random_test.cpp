@@ -29,6 +29,8 @@ unsigned long random_colour(Random& random) {
 
 int random_width(Random& random) {
   if (random.chance(0.05)) return random.between(-3, 0);
+  // Rows this long take the AVX-512 walk that starts on a 64-byte boundary.
+  if (random.chance(0.1)) return random.between(1024, 1100);
   return random.chance(0.2) ? random.between(64, 300) : random.between(1, 40);
 }
 
