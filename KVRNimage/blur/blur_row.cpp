@@ -22,10 +22,10 @@
 //   do not fit 16 bits, see PixelLanes).
 // - The buffer blur takes two rows per pass: rows i and i + 1 share the sum
 //   of their own two rows, so each block loads four rows instead of six and
-//   unpacks and adds each shared row once. Each block's columns after it are
-//   carried to the next block, and across vector widths, and the last block
-//   of a row is computed before any pixel is written, so no column is read
-//   once its pixels are rewritten: row i needs no copy of its own.
+//   unpacks and adds each shared row once. What a block needs of the block
+//   before it is carried from block to block, and across vector widths, and
+//   the last block of a row is computed before any pixel is written, so no
+//   column is read once its pixels are rewritten: row i needs no copy.
 #include "KVRNimage/blur/blur_row.h"
 
 #include <cstring>
@@ -144,7 +144,8 @@ inline Block<V, count> columns(const Rows<count>& r, int j) {
   }
   Block<V, count> c;
   if constexpr (count == 1) {
-    c.row[0] = {lo[1], hi[1], add16(add16(lo[0], lo[2]), lo[1]), add16(add16(hi[0], hi[2]), hi[1])};
+    c.row[0] = {lo[1], hi[1], add16(add16(lo[0], lo[2]), lo[1]),
+                add16(add16(hi[0], hi[2]), hi[1])};
   } else {
     const V middle_lo = add16(lo[1], lo[2]), middle_hi = add16(hi[1], hi[2]);
     c.row[0] = {lo[1], hi[1], add16(middle_lo, lo[0]), add16(middle_hi, hi[0])};
