@@ -25,7 +25,8 @@
 //   unpacks and adds each shared row once. What a block needs of the block
 //   before it is carried from block to block, and across vector widths, and
 //   the last block of a row is computed before any pixel is written, so no
-//   column is read once its pixels are rewritten: row i needs no copy.
+//   column is read once its pixels are rewritten. Row i + 1 is copied, for
+//   the next pass, by the stores of its blocks as they are loaded.
 #include "KVRNimage/blur/blur_row.h"
 
 #include <cstring>
@@ -94,10 +95,13 @@ VectorLanes<V> vector_lanes(const PixelLanes& lanes) {
 
 // The input rows of one pass that blurs `count` rows side by side: row k of
 // the pass is at[k + 1], with at[k] north of it and at[k + 2] south of it.
+// With two rows, `copy` receives the second row's input values as its blocks
+// are read: the next pass's north row.
 template <int count>
 struct Rows {
   static_assert(count == 1 || count == 2);
   const PXDATA* at[count + 2];
+  PXDATA* copy = nullptr;
 };
 
 // Where each row of a pass is written.
@@ -139,6 +143,9 @@ inline Block<V, count> columns(const Rows<count>& r, int j) {
   #pragma GCC unroll 4
   for (int k = 0; k < count + 2; ++k) {
     const V v = load<V>(r.at[k] + j);
+    if constexpr (count == 2) {
+      if (k == 2) store(r.copy + j, v);
+    }
     lo[k] = unpacklo8(v, none);
     hi[k] = unpackhi8(v, none);
   }
@@ -296,6 +303,9 @@ void row_vector(Outputs<count> out, Rows<count> r, int width, const PixelLanes& 
   widest_to_narrowest([&]<class V>() {
     j = row_blocks<V, high_centre, count>(out, r, width, j, lanes, carry);
   });
+  // The blocks copied the second row up to column j; the rest is still input.
+  if constexpr (count == 2)
+    std::memcpy(r.copy + j, r.at[2] + j, static_cast<size_t>(width - j) * sizeof(PXDATA));
   #pragma GCC unroll 4
   for (int k = 0; k < count; ++k) store(out.at[k] + tail, last_block[k]);
 }
@@ -320,15 +330,13 @@ bool blur_row_fast(PXDATA* out, const RowInputs& in, int width, Weights weights)
 }
 
 // Rows i and i + 1 of the buffer, neither of them the last, blurred in place:
-// `north` is row i - 1 (null for the first row) and `south` row i + 2. Row
-// i + 1's input values go to `copy` first, since it is read after its pixels
-// are written and is the next pass's north row; row i is read only ahead of
-// its written pixels, so it needs no copy.
+// `north` is row i - 1 (null for the first row) and `south` row i + 2. Both
+// rows are read only ahead of their written pixels; row i + 1's input values
+// go to `copy` as they are read, for the next pass's north row.
 bool blur_two_rows_fast(PXDATA* line, PXDATA* next, const PXDATA* north, PXDATA* copy,
                         const PXDATA* south, int width, Weights weights) {
   if (width < vector_min_width) return false;
-  std::memcpy(copy, next, static_cast<size_t>(width) * sizeof(PXDATA));
-  rows_vector<2>(Outputs<2>{{line, next}}, Rows<2>{{north ? north : line, line, copy, south}},
+  rows_vector<2>(Outputs<2>{{line, next}}, Rows<2>{{north ? north : line, line, next, south}, copy},
                  width, weights);
   return true;
 }
