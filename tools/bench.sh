@@ -8,7 +8,7 @@
 # docs/benchmarks.png) and prints its table of ratios.
 #   tools/bench.sh                                    every program
 #   tools/bench.sh stretch blur                       these programs again, the others' JSON kept
-#   KVRN_BENCH_ARGS=--benchmark_min_time=0.2s tools/bench.sh   shorter runs
+#   KVRN_BENCH_ARGS=--benchmark_min_time=0.2 tools/bench.sh    shorter runs
 #   KVRN_BENCH_CPU=3 tools/bench.sh                   pinned to processor 3
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -14,9 +14,18 @@ jobs=${KVRN_JOBS:-8}
 configure_and_build() {  # build-dir sanitizers [target...]
   local dir=$1 sanitizers=$2
   shift 2
-  cmake -S "$root" -B "$dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  # A folder configured with another compiler starts afresh: changing the
+  # compiler of a cache makes CMake drop the cache, and with it the options.
+  local fresh=()
+  if [ -f "$dir/CMakeCache.txt" ] &&
+    ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' "$dir/CMakeCache.txt"; then
+    fresh=(--fresh)
+  fi
+  cmake "${fresh[@]}" -S "$root" -B "$dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVRN_BUILD_BENCHMARKS=OFF \
     -DKVRN_SANITIZE="$sanitizers" >/dev/null
+  grep -q "^KVRN_SANITIZE:[A-Z]*=$sanitizers\$" "$dir/CMakeCache.txt" ||
+    { echo "sanitize: $dir is not configured with $sanitizers" >&2; exit 1; }
   local targets=()
   for target in "$@"; do targets+=(--target "$target"); done
   cmake --build "$dir" --parallel "$jobs" "${targets[@]}"

@@ -6,7 +6,14 @@
 // instruction-set level should give.
 #pragma once
 
+#include <cstddef>
+
 namespace kvrn::simd {
+
+// Runs of at least this many pixels take the AVX-512 walk whose whole vectors
+// start on a 64-byte boundary (each_aligned_vector in vectors.h); shorter ones
+// and the narrower builds walk from their first pixel.
+inline constexpr size_t aligned_walk_pixels = 1024;
 
 enum class Path { scalar, mmx, sse2, avx2, avx512 };
 

@@ -545,18 +545,17 @@ size_t each_vector(size_t count, Step&& step) {
 // shorter than aligned_walk_pixels keep each_vector's walk: they mostly sit in
 // the caches, where a straddling access costs little, while the masked first
 // and last vectors of each row cost more (rows of 256 pixels, one after
-// another, took half as long again; a masked load likely waits for the masked
-// store of the row before to the same line). The narrower builds take
-// each_vector's walk as it is.
-inline constexpr size_t aligned_walk_pixels = 1024;
+// another, took half as long again). The narrower builds take each_vector's
+// walk as it is. (aligned_walk_pixels is in path.h, for the tests.)
 
 template <class V, class Step>
 size_t each_aligned_vector(const PXDATA* anchor, size_t count, Step&& step) {
 #if defined(KVRN_SIMD_512)
   if (count < aligned_walk_pixels) return each_vector<V>(count, step);
   constexpr size_t n = lanes<V>;
+  static_assert(aligned_walk_pixels >= n, "the first vector must end inside the run");
   const size_t offset = reinterpret_cast<uintptr_t>(anchor) % sizeof(V) / sizeof(PXDATA);
-  const size_t head = offset == 0 ? 0 : n - offset < count ? n - offset : count;
+  const size_t head = offset == 0 ? 0 : n - offset;
   if (head != 0) step(size_t{0}, first_lanes<V>(head));
   return head + each_vector<V>(count - head, [&](size_t i, auto lanes) { step(head + i, lanes); });
 #else
@@ -583,8 +582,9 @@ size_t each_marked_vector(PXDATA* row, const PXDATA* mask, V mark_bits, size_t c
   // Two vectors per turn, decided together: marked throughout, two whole
   // stores; no mark at all, skipped; otherwise each through store_marked,
   // which has no branch. Marks that change every pixel or two then almost
-  // never leave the last way (one turn in 128 at half marked), and runs of 8
-  // marked or unmarked pixels take the first two.
+  // never leave the last way (one turn in 128 at half marked), and turns
+  // inside longer runs of marked or unmarked pixels take the first two.
+  static_assert(sizeof(V) == 16, "the masks below are those of four-lane vectors");
   constexpr size_t n = lanes<V>;
   size_t i = 0;
   for (; i + 2 * n <= count; i += 2 * n) {

@@ -102,7 +102,10 @@ V gather_at(const RowTaps& r, V column, int32_t row_offset) {
 // With AVX2, one load per lane: its gather instruction is microcoded on AMD's
 // processors up to Zen 4 and takes several times as long as eight loads and
 // the inserts that assemble them (the enlargement then runs in 0.55 of the
-// time). Their 512-bit gather is fast, and AVX-512 keeps it.
+// time). Their 512-bit gather is fast, and AVX-512 keeps it. The loads stay
+// here rather than in the vocabulary's table gather: built from there, the
+// compiler inlined the four taps' gathers differently and the enlargement
+// took a third longer.
 template <class V>
 V gather_at(const RowTaps& r, TableColumn column, int32_t row_offset) {
   const PXDATA* base = r.centre + row_offset + column.step;

@@ -76,40 +76,49 @@ const std::vector<Size>& standard_sizes() {
   return sizes;
 }
 
+namespace {
+
+// Registers a floor: make_pass() gives a pass over buffers of its own (made
+// once, outside the timing), which returns what it wrote; `bytes` of it
+// count as processed each pass.
+template <class MakePass>
+void register_floor(const std::string& name, size_t bytes, MakePass make_pass) {
+  benchmark::RegisterBenchmark(name.c_str(), [bytes, make_pass](benchmark::State& state) {
+    auto pass = make_pass();
+    for (auto _ : state) {
+      benchmark::DoNotOptimize(pass());
+      benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+  });
+}
+
+}  // namespace
+
 void register_floors(const std::string& group, const Size& size, size_t bytes) {
-  benchmark::RegisterBenchmark((group + "/floor:memcpy/" + size.name()).c_str(),
-                               [bytes](benchmark::State& state) {
-                                 std::vector<unsigned char> from(bytes, 1), to(bytes);
-                                 for (auto _ : state) {
-                                   std::memcpy(to.data(), from.data(), bytes);
-                                   benchmark::DoNotOptimize(to.data());
-                                   benchmark::ClobberMemory();
-                                 }
-                                 state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
-                               });
-  benchmark::RegisterBenchmark((group + "/floor:read-modify-write/" + size.name()).c_str(),
-                               [bytes](benchmark::State& state) {
-                                 std::vector<uint32_t> words(bytes / 4, 1);
-                                 for (auto _ : state) {
-                                   for (uint32_t& word : words) word ^= 0x00FFFFFFu;
-                                   benchmark::DoNotOptimize(words.data());
-                                   benchmark::ClobberMemory();
-                                 }
-                                 state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
-                               });
+  register_floor(group + "/floor:memcpy/" + size.name(), bytes, [bytes] {
+    return [bytes, from = std::vector<unsigned char>(bytes, 1),
+            to = std::vector<unsigned char>(bytes)]() mutable {
+      std::memcpy(to.data(), from.data(), bytes);
+      return to.data();
+    };
+  });
+  register_floor(group + "/floor:read-modify-write/" + size.name(), bytes, [bytes] {
+    return [words = std::vector<uint32_t>(bytes / 4, 1)]() mutable {
+      for (uint32_t& word : words) word ^= 0x00FFFFFFu;
+      return words.data();
+    };
+  });
 }
 
 void register_two_run_floor(const std::string& group, const Size& size, size_t bytes) {
-  benchmark::RegisterBenchmark((group + "/floor:read-two-write-one/" + size.name()).c_str(),
-                               [bytes](benchmark::State& state) {
-                                 std::vector<uint32_t> from(bytes / 4, 1), to(bytes / 4, 2);
-                                 for (auto _ : state) {
-                                   for (size_t i = 0; i < to.size(); ++i) to[i] ^= from[i];
-                                   benchmark::DoNotOptimize(to.data());
-                                   benchmark::ClobberMemory();
-                                 }
-                                 state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
-                               });
+  register_floor(group + "/floor:read-two-write-one/" + size.name(), bytes, [bytes] {
+    return [from = std::vector<uint32_t>(bytes / 4, 1),
+            to = std::vector<uint32_t>(bytes / 4, 2)]() mutable {
+      for (size_t i = 0; i < to.size(); ++i) to[i] ^= from[i];
+      return to.data();
+    };
+  });
 }
 
 }  // namespace kvrn::bench

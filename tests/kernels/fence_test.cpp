@@ -12,49 +12,57 @@
 
 #include "KVRNimage/frame/KVRNimage.h"
 #include "KVRNimage/kernels/rows.h"
+#include "KVRNimage/simd/path.h"
 #include "tests/kernels/lookup_variant.h"
 #include "tests/kernels/reference.h"
 
 namespace kvrn::test {
 namespace {
 
-// One read-write page between two pages that fault on any access, or with
-// fence PROT_READ on any write.
+// Read-write pages (one, or `pages`) between two pages that fault on any
+// access, or with fence PROT_READ on any write.
 class FencedPage {
  public:
-  explicit FencedPage(int fence = PROT_NONE) : page_(size_t(sysconf(_SC_PAGESIZE))) {
-    void* block = mmap(nullptr, 3 * page_, fence, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  explicit FencedPage(int fence = PROT_NONE, size_t pages = 1)
+      : page_(size_t(sysconf(_SC_PAGESIZE))), pages_(pages) {
+    void* block = mmap(nullptr, (pages_ + 2) * page_, fence, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED) return;
     base_ = static_cast<char*>(block);
-    if (mprotect(base_ + page_, page_, PROT_READ | PROT_WRITE) != 0) return;
+    if (mprotect(base_ + page_, pages_ * page_, PROT_READ | PROT_WRITE) != 0) return;
     for (size_t i = 0; i < pixels(); ++i) begin()[i].value = 0x7F102030u + uint32_t(i);
   }
   ~FencedPage() {
-    if (base_) munmap(base_, 3 * page_);
+    if (base_) munmap(base_, (pages_ + 2) * page_);
   }
   FencedPage(const FencedPage&) = delete;
   FencedPage& operator=(const FencedPage&) = delete;
 
   bool ready() const { return base_ != nullptr; }
-  size_t pixels() const { return page_ / sizeof(PXDATA); }
+  size_t pixels() const { return pages_ * page_ / sizeof(PXDATA); }
   PXDATA* begin() { return reinterpret_cast<PXDATA*>(base_ + page_); }
   PXDATA* end() { return begin() + pixels(); }
 
  private:
-  size_t page_;
+  size_t page_, pages_;
   char* base_ = nullptr;
 };
 
 class Fenced : public testing::TestWithParam<Variant> {};
 
 // Areas and runs placed against pages that may not be touched, at their start
-// and at their end, for every short width, in every export. A read past the
-// area (a vector load that overhangs the last pixel, say) faults.
+// and at their end, for every short width and the widths around the length
+// from which rows walk from a 64-byte boundary, in every export. A read past
+// the area (a vector load that overhangs the last pixel, say) faults.
 TEST_P(Fenced, AreasAgainstTheFenceReadNothingBeyond) {
   const Variant& v = GetParam();
-  FencedPage pixels, mask;
+  constexpr int aligned = int(simd::aligned_walk_pixels);
+  const size_t pages = 2 * (aligned + 17) * sizeof(PXDATA) / size_t(sysconf(_SC_PAGESIZE)) + 1;
+  FencedPage pixels(PROT_NONE, pages), mask(PROT_NONE, pages);
   ASSERT_TRUE(pixels.ready() && mask.ready());
-  for (int w = 1; w <= 40; ++w) {
+  std::vector<int> widths;
+  for (int w = 1; w <= 40; ++w) widths.push_back(w);
+  for (int w = aligned - 1; w <= aligned + 17; ++w) widths.push_back(w);
+  for (int w : widths) {
     SCOPED_TRACE(testing::Message() << "width " << w);
     // Two rows of w pixels back to back, ending at the fence and starting at it.
     for (bool at_end : {true, false}) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "KVRNimage/kernels/rows_scalar.h"
+#include "KVRNimage/simd/path.h"
 #include "tests/kernels/lookup_variant.h"
 #include "tests/kernels/reference.h"
 #include "tests/support/guarded.h"
@@ -30,7 +31,8 @@ unsigned long random_colour(Random& random) {
 int random_width(Random& random) {
   if (random.chance(0.05)) return random.between(-3, 0);
   // Rows this long take the AVX-512 walk that starts on a 64-byte boundary.
-  if (random.chance(0.1)) return random.between(1024, 1100);
+  constexpr int aligned = int(simd::aligned_walk_pixels);
+  if (random.chance(0.1)) return random.between(aligned, aligned + 76);
   return random.chance(0.2) ? random.between(64, 300) : random.between(1, 40);
 }
 
@@ -164,14 +166,17 @@ TEST_P(RandomAreas, OverlappingFadeRunsFollowTheOrderOfTheRule) {
   SCOPED_TRACE(draw_trace(random));
   for (int shift = -9; shift <= 9; ++shift) {
     SCOPED_TRACE(testing::Message() << "shift " << shift);
-    GuardedPixels buffer(80);
-    fill_random(buffer, random);
-    std::vector<uint32_t> want = buffer.values();
-    const int from = 20, count = 45;
-    for (int i = 0; i < count; ++i)
-      want[from + shift + i] = v.expect(want[from + i], want[from + shift + i], 40, 0x123456);
-    v.feed_in(buffer.data() + from + shift, buffer.data() + from, count, 40, 0x123456);
-    ASSERT_EQ(buffer.values(), want);
+    // A short run, and one long enough for the walk that starts on a boundary.
+    for (const int count : {45, int(simd::aligned_walk_pixels) + 45}) {
+      GuardedPixels buffer(size_t(count) + 35);
+      fill_random(buffer, random);
+      std::vector<uint32_t> want = buffer.values();
+      const int from = 20;
+      for (int i = 0; i < count; ++i)
+        want[from + shift + i] = v.expect(want[from + i], want[from + shift + i], 40, 0x123456);
+      v.feed_in(buffer.data() + from + shift, buffer.data() + from, count, 40, 0x123456);
+      ASSERT_EQ(buffer.values(), want) << "count " << count;
+    }
   }
 }
 
