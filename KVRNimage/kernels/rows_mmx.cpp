@@ -67,7 +67,7 @@ size_t mmx_masked_vectors(PXDATA* row, const PXDATA* mask, size_t count, const M
   if (fill_unmarked) {
     // Both colours share s, so only the colour terms differ: select them per pixel.
     const V other = splat32<V>(colour_term_word(unmarked));
-    return each_vector<V>(count, [&](size_t i, auto lanes) {
+    return each_aligned_vector<V>(row, count, [&](size_t i, auto lanes) {
       const V terms = select(test32(load<V>(mask + i, lanes), byte_2), other, k.terms);
       store(row + i, mmx_pixels(load<V>(row + i, lanes), k, terms), lanes);
     });
