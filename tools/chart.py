@@ -21,12 +21,16 @@ import tempfile
 
 LEVELS = ["baseline", "x86-64-v3", "x86-64-v4"]
 HD = "1920x1080"
+UHD = "3840x2160"
 SOLID = "peer:pixman-over-solid"
 A8 = "peer:pixman-over-a8-mask"
 GAUSS = "peer:opencv-GaussianBlur3x3"
 CUBIC = "peer:opencv-cubic"
 AREA = "peer:opencv-area"
 NARROW_FLOOR = "floor:from-640x480"
+RMW = "floor:read-modify-write"
+TWO_RUNS = "floor:read-two-write-one"
+MEMCPY = "floor:memcpy"
 
 # (label, group, subject, reference, size); a reference "group/subject" is
 # another group's subject of the same size.
@@ -51,6 +55,20 @@ EFFECTS = [
      "masked-fill-uniform/DrawSemiTransMJump_subMMX:marked-only", HD),
     ("blur 1/2.55", "blur", "BokashiBitmap", GAUSS, HD),
     ("blur 0.9", "blur", "BokashiBitmap@0.9", GAUSS, HD),
+    # At 3840 x 2160 memory bounds the fills and fades: each against the pass
+    # that moves its bytes (FeedInMMX reads its source and streams its
+    # destination, as memcpy does).
+    ("fill 4K", "fill", "DrawSemiTrans_subNormal", RMW, UHD),
+    ("fill MMX 4K", "fill", "DrawSemiTrans_subMMX", RMW, UHD),
+    ("FeedIn 4K", "fade", "FeedInNormal", TWO_RUNS, UHD),
+    ("FeedIn MMX 4K", "fade", "FeedInMMX", MEMCPY, UHD),
+    ("FeedOut 4K", "fade", "FeedOutNormal", RMW, UHD),
+    ("FeedOut MMX 4K", "fade", "FeedOutMMX", RMW, UHD),
+    ("fill 4K, peer", "fill", "DrawSemiTrans_subNormal", SOLID, UHD),
+    ("masked 4K", "masked-fill", "DrawSemiTransMJump_subNormal", A8, UHD),
+    ("masked MMX 4K", "masked-fill", "DrawSemiTransMJump_subMMX", A8, UHD),
+    ("blur 1/2.55 4K", "blur", "BokashiBitmap", GAUSS, UHD),
+    ("blur 0.9 4K", "blur", "BokashiBitmap@0.9", GAUSS, UHD),
     ("OrgStretchBlt 3x up", "enlarge", "OrgStretchBlt", CUBIC, "640x360-1920x1080"),
     ("OrgStretchBlt2 3x up", "enlarge", "OrgStretchBlt2", CUBIC, "640x360-1920x1080"),
     ("OrgStretchBlt 3x down", "reduce", "OrgStretchBlt", CUBIC, "1920x1080-640x360"),

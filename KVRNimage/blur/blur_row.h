@@ -18,10 +18,11 @@ void blur_row(PXDATA* out, const RowInputs& in, int width, Weights weights);
 // The vector path the rows take in this build.
 simd::Path blur_row_path();
 
-// Rows 0 .. height - 1 blurred in order, each in place, with the two rows of
-// scratch (width * 2 pixels): the copy of the row being rewritten, and the
-// copy of the row before it, its north copy. The row after it must still
-// hold input values when it is blurred.
+// Rows 0 .. height - 1 blurred in order, in place, with the two rows of
+// scratch (width * 2 pixels): the north copy (the input values of the row
+// before the rows being blurred) and the copy that becomes the next north
+// copy (of the row blurred alone, or of the second row of a pass). The row
+// after them must still hold input values when they are blurred.
 class RowSequence {
  public:
   RowSequence(PXDATA* scratch, int width, int height, Weights weights)

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // BokashiBitmap: the 3 x 3 blur of a pixel buffer, in place, in one pass.
 //
-// The buffer itself still holds input values from the current row on, so
-// the only copies needed are of the row being rewritten and of the row
-// before it (the north copy), kept in a scratch block of two rows.
+// The buffer itself still holds input values from the current row on. Rows
+// are blurred two at a time while both have a row after them: a pass reads
+// its rows in place, ahead of what it writes, and copies only its second
+// row, the next pass's north copy. The rows left are blurred one at a time,
+// each with a copy of its own. Both copies fit a scratch block of two rows.
 #include "KVRNimage/blur/blur_row.h"
 #include "KVRNimage/blur/scratch_block.h"
 
