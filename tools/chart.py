@@ -158,7 +158,7 @@ def main():
         script = f"""
 set terminal pngcairo size 1600,800 font ',10'
 set output '{args.output}'
-set title 'Time of each effect / time of its peer in the same run, one thread (narrow sources: / the same export from 640x480; random / uniform: the same mask fill on either mask); below 1 is faster'
+set title 'Time of each effect / time of its peer in the same run, one thread (4K fills and fades: / the pass that moves the same bytes; narrow sources: / the same export from 640x480; random / uniform: the same mask fill on either mask); below 1 is faster'
 set style data histograms
 set style histogram clustered gap 1
 set style fill solid 0.85 border -1
