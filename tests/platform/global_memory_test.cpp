@@ -41,6 +41,27 @@ TEST(GlobalMemory, ImpossibleSizesFail) {
   GlobalFree(empty);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KVRN_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KVRN_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(KVRN_TEST_ADDRESS_SANITIZER)
+// Blocks are rounded up to whole vectors, but under AddressSanitizer a write
+// just past the size asked for is still reported, as past a block of exactly
+// that size.
+TEST(GlobalMemoryDeathTest, AnOverrunWithinTheRoundingIsReported) {
+  HGLOBAL block = GlobalAlloc(GMEM_ZEROINIT, 10);
+  auto* bytes = static_cast<volatile unsigned char*>(GlobalLock(block));
+  ASSERT_NE(bytes, nullptr);
+  bytes[9] = 1;
+  EXPECT_DEATH(bytes[10] = 1, "use-after-poison");
+  GlobalFree(block);
+}
+#endif
+
 TEST(GlobalMemory, TestsCanFailTheNthAllocationOrLock) {
   kvrn::soft::fail_nth_call(Op::GlobalAlloc, 2);
   HGLOBAL first = GlobalAlloc(GHND, 4);

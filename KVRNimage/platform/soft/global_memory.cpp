@@ -13,6 +13,17 @@
 #include "KVRNimage/platform/soft/trace.h"
 #include "KVRNimage/platform/soft/win32_api.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KVRN_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KVRN_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(KVRN_ADDRESS_SANITIZER)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace kvrn::soft {
 
 namespace {
@@ -42,11 +53,31 @@ Registry& registry() {
   return instance;
 }
 
+size_t rounded_size(size_t bytes) {
+  const size_t rounded = (bytes + block_alignment - 1) / block_alignment * block_alignment;
+  return rounded == 0 ? block_alignment : rounded;
+}
+
 void* allocate_data(size_t bytes, bool zeroed) {
-  size_t rounded = (bytes + block_alignment - 1) / block_alignment * block_alignment;
-  void* data = std::aligned_alloc(block_alignment, rounded == 0 ? block_alignment : rounded);
-  if (data) std::memset(data, zeroed ? 0 : uninitialised_byte, rounded == 0 ? 1 : rounded);
+  const size_t rounded = rounded_size(bytes);
+  void* data = std::aligned_alloc(block_alignment, rounded);
+  if (!data) return nullptr;
+  std::memset(data, zeroed ? 0 : uninitialised_byte, rounded);
+#if defined(KVRN_ADDRESS_SANITIZER)
+  // The rounding past the size asked for is no one's memory: poisoned, an
+  // overrun of a block by less than the rounding is still reported.
+  ASAN_POISON_MEMORY_REGION(static_cast<char*>(data) + bytes, rounded - bytes);
+#endif
   return data;
+}
+
+void free_data(void* data, size_t bytes) {
+#if defined(KVRN_ADDRESS_SANITIZER)
+  ASAN_UNPOISON_MEMORY_REGION(data, rounded_size(bytes));
+#else
+  static_cast<void>(bytes);
+#endif
+  std::free(data);
 }
 
 // A live block's size in bytes, -1 for an unknown handle.
@@ -72,7 +103,7 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
   if (flags & GMEM_MOVEABLE) {
     handle = new (std::nothrow) char;  // a distinct value that is not the address
     if (!handle) {
-      std::free(data);
+      free_data(data, bytes);
       return nullptr;
     }
   }
@@ -109,7 +140,7 @@ HGLOBAL GlobalFree(HGLOBAL handle) {
   std::lock_guard lock(reg.mutex);
   auto found = reg.blocks.find(handle);
   if (found == reg.blocks.end()) return handle;
-  std::free(found->second.data);
+  free_data(found->second.data, found->second.size);
   if (handle != found->second.data) delete static_cast<char*>(handle);
   reg.blocks.erase(found);
   kvrn::soft::detail::count_released(Kind::GlobalBlock);
