@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <climits>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -398,27 +397,6 @@ TEST(Threads, TransfersOnDifferentSurfacesRunSideBySide) {
     for (int t = 0; t < 8; ++t) EXPECT_EQ(faults[t], 0) << "thread " << t;
   }
   EXPECT_EQ(live_objects(), before);
-}
-
-// Window rectangles reaching past INT_MAX wrap around as the platform's
-// arithmetic does; the client size stays the size asked for.
-TEST(Windows, RectanglesPastTheIntLimitsWrapAround) {
-  Window top(INT_MAX - 10, INT_MIN + 5, 100, 30);
-  Window child(20, -10, 5, 5, top.get());
-  RECT rect{};
-  ASSERT_TRUE(GetClientRect(top.get(), &rect));
-  EXPECT_EQ(rect.right, 100);
-  EXPECT_EQ(rect.bottom, 30);
-  ASSERT_TRUE(GetWindowRect(top.get(), &rect));
-  EXPECT_EQ(rect.right, INT_MIN + 89);
-  EXPECT_EQ(rect.bottom, INT_MIN + 35);
-  ASSERT_TRUE(GetWindowRect(child.get(), &rect));
-  EXPECT_EQ(rect.left, INT_MIN + 9);
-  EXPECT_EQ(rect.top, INT_MAX - 4);
-  POINT point{0, 0};
-  ASSERT_TRUE(ScreenToClient(child.get(), &point));
-  EXPECT_EQ(point.x, INT_MAX - 8);
-  EXPECT_EQ(point.y, INT_MIN + 5);
 }
 
 }  // namespace

@@ -57,7 +57,11 @@ struct Brush {
 
 struct Window {
   Handle parent = 0;
-  RECT rect{};  // in the parent's client coordinates, or the screen's
+  // In the parent's client coordinates, or the screen's; right and bottom are
+  // held at INT_MAX, so neither is less than left and top, nor the size more
+  // than INT_MAX.
+  RECT rect{};
+  RECT client{};  // what GetClientRect gives, fixed at creation
 };
 
 // Allocates a bitmap's zero-filled pixel memory; false when it cannot be had.

@@ -4,6 +4,13 @@
 // position of their parent's client area. Any style without WS_CHILD makes a
 // frameless top-level window. Class names need no registration. Nothing is
 // shown on a screen; the windows exist for their geometry.
+//
+// As on the platform, a window's right and bottom edges are held at INT_MAX
+// when it is made, and its position on the screen is the sum of its own and
+// its parents' positions modulo 2^32; where that sum takes one edge of the
+// window past an end of int and not the other, the client area is empty
+// along that axis.
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 
@@ -27,6 +34,20 @@ LONG wrapping_add(LONG a, LONG b) {
 }
 LONG wrapping_sub(LONG a, LONG b) {
   return static_cast<LONG>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
+// The far edge of a window from `start` that is `size` long. A negative size
+// makes an empty window, and an edge past INT_MAX is held there.
+LONG far_edge(LONG start, int size) {
+  return static_cast<LONG>(std::min<int64_t>(int64_t{start} + std::max(size, 0), INT32_MAX));
+}
+
+// The client area's size along one axis, for a window from `start` to `end`
+// in a parent whose client area is at `origin` on the screen: the window's
+// size, unless its edges, moved onto the screen, wrap around into reverse
+// order. end - start cannot overflow, since end is held at INT_MAX.
+LONG client_size(LONG start, LONG end, LONG origin) {
+  return wrapping_add(start, origin) <= wrapping_add(end, origin) ? end - start : 0;
 }
 
 // The screen position of a window's client area, which is its top-left corner.
@@ -70,9 +91,11 @@ HWND CreateWindowExA(DWORD, LPCSTR, LPCSTR, DWORD style, int x, int y, int width
   auto window = std::make_shared<Window>();
   // A top-level window with an owner is still placed on the screen.
   window->parent = child ? handle_of(parent) : 0;
-  // Negative sizes become empty windows, as on the platform.
-  window->rect = {x, y, wrapping_add(x, width > 0 ? width : 0),
-                  wrapping_add(y, height > 0 ? height : 0)};
+  window->rect = {x, y, far_edge(x, width), far_edge(y, height)};
+  POINT origin{0, 0};
+  if (auto above = objects.find<Window>(window->parent)) origin = client_origin(objects, *above);
+  window->client = {0, 0, client_size(window->rect.left, window->rect.right, origin.x),
+                    client_size(window->rect.top, window->rect.bottom, origin.y)};
   return kvrn::soft::as_handle<HWND>(objects.add(std::move(window)));
 }
 
@@ -89,10 +112,7 @@ BOOL DestroyWindow(HWND handle) {
 BOOL GetClientRect(HWND handle, LPRECT rect) {
   if (begin_call(Op::GetClientRect, {})) return FALSE;
   if (!rect) return FALSE;
-  return with_window(handle, [rect](Objects&, const Window& window) {
-    *rect = {0, 0, wrapping_sub(window.rect.right, window.rect.left),
-             wrapping_sub(window.rect.bottom, window.rect.top)};
-  });
+  return with_window(handle, [rect](Objects&, const Window& window) { *rect = window.client; });
 }
 
 BOOL GetWindowRect(HWND handle, LPRECT rect) {
@@ -100,9 +120,8 @@ BOOL GetWindowRect(HWND handle, LPRECT rect) {
   if (!rect) return FALSE;
   return with_window(handle, [rect](Objects& objects, const Window& window) {
     const POINT origin = client_origin(objects, window);
-    *rect = {origin.x, origin.y,
-             wrapping_add(origin.x, wrapping_sub(window.rect.right, window.rect.left)),
-             wrapping_add(origin.y, wrapping_sub(window.rect.bottom, window.rect.top))};
+    *rect = {origin.x, origin.y, wrapping_add(origin.x, window.rect.right - window.rect.left),
+             wrapping_add(origin.y, window.rect.bottom - window.rect.top)};
   });
 }
 
