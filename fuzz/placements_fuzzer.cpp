@@ -6,7 +6,8 @@
 // object it made, make at most one fill, leave its image and the rectangles
 // it only reads unchanged, never write the source, and make no more transfers
 // than there are grid cells over the part of the destination they can show
-// in (with one cell of slack on each side). With inputs inside the placements' preconditions every
+// in, with slack on each side for the few cells wholly outside it that a
+// placement still makes (they show where a destination's origin is moved). With inputs inside the placements' preconditions every
 // source block must lie within the image, and a tiled window placement must
 // cover the whole destination rectangle.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -103,8 +104,9 @@ int32_t draw_image_side(FuzzedDataProvider& data, bool extreme) {
 int64_t magnitude(int64_t v) { return v < 0 ? -v : v; }
 
 // Cells of `cell` along a span of `span` pixels, with slack for a cut cell
-// and one more on each side.
-int64_t cells_over(int64_t span, int64_t cell) { return span / cell + 4; }
+// and one more on each side, and the 64 wholly outside the span that a
+// direction may make before it is cut to what its destination shows.
+int64_t cells_over(int64_t span, int64_t cell) { return span / cell + 4 + 64; }
 
 RECT draw_rect(FuzzedDataProvider& data, bool extreme, int32_t max) {
   RECT r;
@@ -200,7 +202,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   // The work bound: cells of the image over the part of the destination they
   // can show in, from its origin to the far edges of the destination
   // rectangle (window placements) or of the canvas, with slack for a cut cell
-  // and one cell more on each side, however far the grid's anchor lies.
+  // and the cells outside it that are still made, however far the grid's
+  // anchor lies.
   double bound = 1;
   const int64_t w = image_before.width, h = image_before.height;
   if (w > 0 && h > 0 && (placement.kind == Kind::WindowTiled || placement.kind == Kind::CanvasTiled)) {

@@ -3,15 +3,16 @@
 // an anchored copy, and their transfer, rows outer, columns inner.
 //
 // The stepping loops of the placements ("while y > 0, subtract h") are
-// computed here in one division each. The cells a loop would make that cannot
-// show on a device context whose origin is unmoved are left out, again by
-// division: of those lying wholly before the destination's origin (ending at
-// or before 0) only the last is made, and of those lying wholly at or past
-// the destination's far edge only the first. The cell kept on each side is
-// the one the placements' own loops make at ordinary coordinates, so their
-// sequences stay as they are there, while a call costs at most two cells per
-// direction more than the destination shows, however far the view offset,
-// the area or the canvas reaches.
+// computed here in one division each, and every cell they make is made, in
+// their order, as long as the cells that lie wholly outside the destination
+// (ending at or before its origin, or beginning at or past its far edge) are
+// few: those still show on a device context whose origin was moved, in a
+// bitmap larger than the destination, and in a metafile. Only a direction
+// with more of them than that, which a far view offset, area or canvas gives,
+// asks the destination what drawing on it can reach, and is cut to the cells
+// that meet that, plus the nearest one on each side. So a call costs a
+// bounded number of cells more than can show, however far the rectangles
+// reach, and no pixel differs from the loops'.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +37,9 @@ struct Axis {
   Span regular(int64_t index) const {
     return {backward ? first - index * length : first + index * length, length, source};
   }
-  bool empty() const { return !lead && count == 0; }
+  // Cells in all, the cut first cell included.
+  int64_t size() const { return (lead ? 1 : 0) + count; }
+  bool empty() const { return size() == 0; }
   // True when every cell's position, length and source fits int.
   bool fits() const;
 };
@@ -66,15 +69,11 @@ Axis by_phase(int64_t offset, int64_t size, int64_t end, FirstCell first_cell);
 // themselves: far beyond any position, yet safe to compute with.
 inline constexpr int64_t kNoFarEdge = int64_t{1} << 40;
 
-// The cells of `axis` that can show between the origin and `far_edge`, with
-// the one next to them on each side (see above). The cut first cell of a
-// phased direction begins at 0 and is always kept.
-Axis shown_cells(const Axis& axis, int64_t far_edge);
-
-// Transfers the cells of the grid that can show in a destination reaching
-// from its origin to `far` (columns, rows), each row's columns in turn. When
-// any of those cells does not fit int, nothing is drawn; a grid without
-// columns or rows costs nothing.
+// Transfers the cells of the grid, each row's columns in turn, for a
+// destination reaching from its origin to `far` (columns, rows): every cell,
+// unless a direction has more than a few cells wholly outside that (see
+// above). When any cell to be made does not fit int, nothing is drawn; a grid
+// without columns or rows costs nothing.
 void draw_grid(HDC destDC, HDC srcDC, const Axis& rows, const Axis& columns, Extent far);
 
 }  // namespace kvrn::background

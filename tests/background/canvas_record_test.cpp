@@ -2,6 +2,7 @@
 // The canvas placements' and the cut-out's exact sequences of fills,
 // scroll-bar queries and transfers, and what they leave in the canvas
 // rectangle, read from the software platform's record.
+#include <algorithm>
 #include <climits>
 
 #include "tests/background/record_support.h"
@@ -28,9 +29,13 @@ class CanvasRecord : public ::testing::Test {
  protected:
   ScrollBars bars{17, 17};
 
+  // The canvas's bitmap spans R x B, within reason.
+  static int bitmap_length(LONG far) { return std::clamp<LONG>(far, 1, 1000); }
+
   void check(const CanvasCase& c) {
     SCOPED_TRACE(c.what);
-    Surface canvas(8, 8), image_surface(8, 8);
+    Surface canvas(bitmap_length(c.canvas.right), bitmap_length(c.canvas.bottom));
+    Surface image_surface(8, 8);
     RECT rect = c.canvas;
     BGIMAGE image = c.image;
     const soft::LiveObjects before = soft::live_objects();
@@ -140,31 +145,66 @@ TEST_F(CanvasRecord, ExtremeRectanglesAreComputedExactly) {
       // Columns would run past INT_MAX, far beyond the canvas's right edge:
       // only the first of those past the edge is made.
       {"left-top tiles, columns beyond the right edge", PaintBGLTTile_NoEveryWindow,
-       {INT_MIN, 30, 100, 31}, kImage, tiles({30}, {0, 100}, 100, 80), {INT_MIN, 0, 100, 31}},
+       {INT_MIN, 30, 100, 31}, kImage, reach() + tiles({30}, {0, 100}, 100, 80),
+       {INT_MIN, 0, 100, 31}},
   };
   for (const CanvasCase& c : cases) check(c);
 }
 
 // Rows and columns that begin far before the canvas's origin or far past its
-// far edges are skipped by arithmetic, all but the one next to those that show.
+// far edges are skipped by arithmetic, all but the one next to those that the
+// canvas's bitmap shows.
 TEST_F(CanvasRecord, FarOffsetsMakeOnlyTheCellsThatShow) {
   const CanvasCase cases[] = {
       {"left-top tiles from a top edge at INT_MIN", PaintBGLTTile_NoEveryWindow,
        {0, INT_MIN, 600, 400}, kImage,
-       tiles({-128, -48, 32, 112, 192, 272, 352}, {0, 100, 200, 300, 400, 500}, 100, 80),
+       reach() + tiles({-128, -48, 32, 112, 192, 272, 352}, {0, 100, 200, 300, 400, 500}, 100, 80),
        kCleared},
       {"left-bottom tiles from a bottom anchor far below the canvas", PaintBGLBTile_NoEveryWindow,
        {0, -1000000000, 600, 400}, kImage,
-       hs() + tiles({463, 383, 303, 223, 143, 63, -17}, {0, 100, 200, 300, 400, 500}, 100, 80),
+       hs() + reach() + tiles({463, 383, 303, 223, 143, 63, -17}, {0, 100, 200, 300, 400, 500}, 100, 80),
        kCleared},
       {"centred tiles from a centre far above the canvas", PaintBGCTile_NoEveryWindow,
        {INT_MAX - 1000, 0, 600, 400}, kImage,
-       vs() + hs() +
+       vs() + hs() + reach() +
            tiles({-132, -52, 28, 108, 188, 268, 348}, {-59, 41, 141, 241, 341, 441, 541}, 100,
                  80),
        kCleared},
   };
   for (const CanvasCase& c : cases) check(c);
+}
+
+// Rows 1 high from `top` down to `bottom`, one column wide.
+Calls rows_from(int top, int bottom) {
+  Calls calls;
+  for (int row = top; row < bottom; ++row) calls = calls + blt(0, row, 100, 1, 0, 0);
+  return calls;
+}
+
+// Up to 64 cells wholly outside the canvas in a direction are all made, as
+// the loops make them, with no question to the canvas: they show where its
+// origin was moved or its bitmap is larger. One more, and the direction is
+// cut to what the canvas's clip box shows and the nearest cell each side.
+TEST_F(CanvasRecord, FewCellsOutsideTheCanvasAreAllMade) {
+  const CanvasCase cases[] = {
+      {"64 rows above", PaintBGLTTile_NoEveryWindow, {0, -64, 100, 2}, {100, 1},
+       rows_from(-64, 2), {0, 0, 100, 2}},
+      {"65 rows above", PaintBGLTTile_NoEveryWindow, {0, -65, 100, 2}, {100, 1},
+       reach() + rows_from(-1, 2), {0, 0, 100, 2}},
+      {"columns past a canvas whose left edge is negative", PaintBGLTTile_NoEveryWindow,
+       {-200, 30, 300, 110}, kImage, tiles({30}, {0, 100, 200, 300, 400}, 100, 80),
+       {-200, 0, 300, 110}},
+  };
+  for (const CanvasCase& c : cases) check(c);
+}
+
+// Where the canvas cannot say what shows, a far direction is cut only to the
+// platform's coordinate range, which here holds every cell.
+TEST_F(CanvasRecord, WithoutAClipBoxEveryCellInRangeIsMade) {
+  soft::fail_nth_call(Op::GetClipBox, 1);
+  check({"65 rows above, no clip box", PaintBGLTTile_NoEveryWindow, {0, -65, 100, 2}, {100, 1},
+         reach() + rows_from(-65, 2), {0, 0, 100, 2}});
+  soft::clear_failures();
 }
 
 TEST(CutOut, CopiesThePartUnderTheWindow) {

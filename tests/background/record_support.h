@@ -45,6 +45,14 @@ inline Calls fill(int64_t left, int64_t top, int64_t right, int64_t bottom) {
 }
 
 inline Calls client_rect(int times = 1) { return Calls(times, Call{Op::GetClientRect, {}}); }
+// What a placement asks of its destination before it cuts a direction with
+// many cells outside the destination to those that can show.
+inline Calls reach() {
+  return {{Op::GetObjectType, {}},
+          {Op::GetGraphicsMode, {}},
+          {Op::GetMapMode, {}},
+          {Op::GetClipBox, {}}};
+}
 inline Calls vs() { return {{Op::GetSystemMetrics, {SM_CXVSCROLL}}}; }
 inline Calls hs() { return {{Op::GetSystemMetrics, {SM_CYHSCROLL}}}; }
 

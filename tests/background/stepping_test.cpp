@@ -1,208 +1,79 @@
 // SPDX-License-Identifier: MIT
 // The tiled placements find their first cells in one division per direction;
 // here they are compared, on random rectangles, with the stepping loops
-// written out one subtraction at a time, less the cells that cannot show.
+// written out one subtraction at a time, cut as far directions are cut.
 #include <algorithm>
 #include <climits>
+#include <set>
 #include <vector>
 
 #include "tests/background/record_support.h"
+#include "tests/background/written_loops.h"
 #include "tests/support/random.h"
 
 namespace kvrn::test {
 namespace {
 
-struct Reference {
-  Calls calls;
-  void blt(int x, int y, int w, int h, int sx, int sy) {
-    calls.push_back({Op::BitBlt, {x, y, w, h, sx, sy, SRCCOPY}});
-  }
-};
+using namespace written;
 
-// Window placements: area aw x ah, view offset (vl, vt), destination rectangle d.
-struct WindowDraw {
-  int aw, ah, vl, vt;
-  RECT d;
-  int w, h;
-};
-
-// Columns from x = 0 by phase, the first cut to show the image from vl mod w on.
-void phased_columns(Reference& out, const WindowDraw& p, int y, int rh, int sy) {
-  const int rx = p.vl % p.w;
-  for (int x = 0, cw = p.w - rx, sx = rx; x < p.d.right - p.d.left; x += cw, cw = p.w, sx = 0) {
-    out.blt(x, y, cw, rh, sx, sy);
-  }
-}
-
-// Columns from x0 leftward until the first one left of d.left.
-void columns_from_right(Reference& out, const WindowDraw& p, int x0, int y, int rh, int sy) {
-  out.blt(x0, y, p.w, rh, 0, sy);
-  if (x0 >= p.d.left) {
-    int x = x0;
-    do {
-      x -= p.w;
-      out.blt(x, y, p.w, rh, 0, sy);
-    } while (!(x < p.d.left));
-  }
-}
-
-Calls c_tile(const WindowDraw& p) {
-  Reference out;
-  const int cx = (p.aw - p.w) / 2, cy = (p.ah - p.h) / 2;
-  int th, sy, y, tw, sx, x;
-  if (p.h <= p.ah) {
-    th = p.h, sy = 0, y = cy - p.vt;
-  } else {
-    th = p.ah, sy = -cy, y = -p.vt;
-  }
-  if (p.w <= p.aw) {
-    tw = p.w, sx = 0, x = cx - p.vl;
-  } else {
-    tw = p.aw, sx = -cx, x = -p.vl;
-  }
-  while (y > 0) y -= th;
-  while (x > 0) x -= tw;
-  const int dw = p.d.right - p.d.left, dh = p.d.bottom - p.d.top;
-  for (int r = y; r < dh; r += th) {
-    for (int c = x; c < dw; c += tw) out.blt(c, r, tw, th, sx, sy);
-  }
-  return out.calls;
-}
-
-Calls lt_tile(const WindowDraw& p) {
-  Reference out;
-  const int ry = p.vt % p.h;
-  for (int y = 0, rh = p.h - ry, sy = ry; y < p.d.bottom - p.d.top; y += rh, rh = p.h, sy = 0) {
-    phased_columns(out, p, y, rh, sy);
-  }
-  return out.calls;
-}
-
-Calls lb_tile(const WindowDraw& p) {
-  Reference out;
-  int y = p.ah - p.vt - p.h;
-  while (y > p.d.bottom) y -= p.h;
-  for (;;) {
-    phased_columns(out, p, y, p.h, 0);
-    if (y < p.d.top) break;
-    y -= p.h;
-  }
-  return out.calls;
-}
-
-Calls rb_tile(const WindowDraw& p) {
-  Reference out;
-  int x0 = p.aw - p.vl - p.w, y = p.ah - p.vt - p.h;
-  while (x0 > p.d.right) x0 -= p.w;
-  while (y > p.d.bottom) y -= p.h;
-  for (;;) {
-    columns_from_right(out, p, x0, y, p.h, 0);
-    if (y < p.d.top) break;
-    y -= p.h;
-  }
-  return out.calls;
-}
-
-Calls rt_tile(const WindowDraw& p) {
-  Reference out;
-  int x0 = p.aw - p.vl - p.w;
-  while (x0 > p.d.right) x0 -= p.w;
-  const int ry = p.vt % p.h;
-  int y = 0, rh = p.h - ry, sy = ry;
-  for (;;) {
-    columns_from_right(out, p, x0, y, rh, sy);
-    y += rh;
-    if (y > p.d.bottom) break;
-    rh = p.h, sy = 0;
-  }
-  return out.calls;
-}
-
-// Canvas placements: canvas rectangle {L, T, R, B}, scroll bars vs and hs.
-struct CanvasDraw {
-  int L, T, R, B, vs, hs, w, h;
-};
-
-Calls lt_canvas(const CanvasDraw& p) {
-  Reference out;
-  for (int y = p.T; y < p.B; y += p.h) {
-    for (int x = 0; x < p.R - p.L; x += p.w) out.blt(x, y, p.w, p.h, 0, 0);
-  }
-  return out.calls;
-}
-
-Calls lb_canvas(const CanvasDraw& p) {
-  Reference out;
-  for (int y = p.B - p.h - p.T - p.hs; y + p.h >= 0; y -= p.h) {
-    for (int x = 0; x < p.R; x += p.w) out.blt(x, y, p.w, p.h, 0, 0);
-  }
-  return out.calls;
-}
-
-Calls rt_canvas(const CanvasDraw& p) {
-  Reference out;
-  for (int y = p.T; y < p.B; y += p.h) {
-    for (int x = p.R - p.w - p.vs; x + p.w > 0; x -= p.w) out.blt(x, y, p.w, p.h, 0, 0);
-  }
-  return out.calls;
-}
-
-Calls rb_canvas(const CanvasDraw& p) {
-  Reference out;
-  for (int y = p.B - p.h - p.T - p.hs; y + p.h >= 0; y -= p.h) {
-    for (int x = p.R - p.w - p.vs; x + p.w > 0; x -= p.w) out.blt(x, y, p.w, p.h, 0, 0);
-  }
-  return out.calls;
-}
-
-Calls c_canvas(const CanvasDraw& p) {
-  Reference out;
-  int y = (p.B - p.L - p.T - p.hs) / 2 - p.h / 2 + p.T;
-  int x = (p.R - p.vs) / 2 - p.w / 2;
-  while (y > 0) y -= p.h;
-  while (x > 0) x -= p.w;
-  for (; y < p.B; y += p.h) {
-    for (int c = x; c < p.R; c += p.w) out.blt(c, y, p.w, p.h, 0, 0);
-  }
-  return out.calls;
-}
-
-Calls only_transfers(const Calls& calls) {
-  Calls transfers;
-  for (const Call& call : calls) {
-    if (call.op == Op::BitBlt) transfers.push_back(call);
-  }
-  return transfers;
-}
-
-// The transfers of `calls` less the cells that cannot show on a destination
-// reaching from its origin to (far_x, far_y): in each direction, of the cells
-// that end at or before the origin only the last is kept, and of those that
-// begin at or past the far edge only the first.
-Calls shown_only(const Calls& calls, int64_t far_x, int64_t far_y) {
+// What a placement must make of the written loops' cells on a destination
+// whose clip box is `box_width` x `box_height` from the origin: in each
+// direction with more than 64 cells wholly outside the stretch from 0 to
+// `far`, only the cells that meet the box and the nearest one outside it on
+// each side, after the questions that find the box; every cell otherwise.
+Calls expected_calls(const Cells& cells, int64_t far_x, int64_t far_y, int box_width,
+                     int box_height) {
   struct Direction {
-    size_t position, length;
+    int Cell::*position;
+    int Cell::*length;
     int64_t far;
+    int64_t box_far;
+    bool cut = false;
     int64_t last_before = INT64_MIN, first_past = INT64_MAX;
-    bool before(const Call& c) const { return c.args[position] + c.args[length] <= 0; }
-    bool past(const Call& c) const { return c.args[position] >= far; }
-    bool shown(const Call& c) const {
-      return (!before(c) || c.args[position] == last_before) &&
-             (!past(c) || c.args[position] == first_past);
+    bool kept(const Cell& c) const {
+      const int64_t at = c.*position, end = at + c.*length;
+      if (!cut || (end > 0 && at < box_far)) return true;
+      return at == last_before || at == first_past;
     }
   };
-  Direction directions[] = {{0, 2, far_x}, {1, 3, far_y}};
+  Direction directions[] = {{&Cell::x, &Cell::width, far_x, box_width},
+                            {&Cell::y, &Cell::height, far_y, box_height}};
+  bool asks = false;
   for (Direction& d : directions) {
-    for (const Call& c : calls) {
-      if (d.before(c)) d.last_before = std::max(d.last_before, c.args[d.position]);
-      if (d.past(c)) d.first_past = std::min(d.first_past, c.args[d.position]);
+    std::set<int64_t> outside;
+    for (const Cell& c : cells) {
+      const int64_t at = c.*d.position, end = at + c.*d.length;
+      if (end <= 0 || at >= d.far) outside.insert(at);
+      if (end <= 0) d.last_before = std::max(d.last_before, at);
+      if (at >= d.box_far) d.first_past = std::min(d.first_past, at);
+    }
+    d.cut = outside.size() > 64;
+    asks |= d.cut;
+  }
+  Calls expected = asks ? reach() : Calls{};
+  for (const Cell& c : cells) {
+    if (directions[0].kept(c) && directions[1].kept(c)) {
+      expected.push_back({Op::BitBlt, {c.x, c.y, c.width, c.height, c.src_x, c.src_y, SRCCOPY}});
     }
   }
-  Calls shown;
-  for (const Call& c : calls) {
-    if (directions[0].shown(c) && directions[1].shown(c)) shown.push_back(c);
+  return expected;
+}
+
+// The calls that depend on the grid: transfers, and the questions asked
+// before a far direction is cut.
+Calls grid_calls(const Calls& calls) {
+  Calls kept;
+  for (const Call& call : calls) {
+    if (call.op != Op::GetClientRect && call.op != Op::GetSystemMetrics) kept.push_back(call);
   }
-  return shown;
+  return kept;
+}
+
+// Mostly small images, some larger than the area, and some so narrow that
+// more than 64 cells lie outside the destination.
+int image_length(Random& draw) {
+  if (draw.chance(0.2)) return draw.between(1, 500);
+  return draw.chance(0.2) ? draw.between(1, 3) : draw.between(1, 60);
 }
 
 TEST(Stepping, WindowTilesAgreeWithTheWrittenLoops) {
@@ -210,7 +81,7 @@ TEST(Stepping, WindowTilesAgreeWithTheWrittenLoops) {
   struct Member {
     const char* name;
     Paint paint;
-    Calls (*reference)(const WindowDraw&);
+    Cells (*reference)(const WindowDraw&);
   };
   const Member members[] = {
       {"PaintBGCTile", PaintBGCTile, c_tile},
@@ -229,8 +100,8 @@ TEST(Stepping, WindowTilesAgreeWithTheWrittenLoops) {
     SCOPED_TRACE(draw_trace(draw));
     WindowDraw p{};
     p.aw = draw.between(1, 400), p.ah = draw.between(1, 400);
-    p.w = draw.chance(0.2) ? draw.between(1, 500) : draw.between(1, 60);
-    p.h = draw.chance(0.2) ? draw.between(1, 500) : draw.between(1, 60);
+    p.w = image_length(draw);
+    p.h = image_length(draw);
     p.vl = draw.between(0, p.aw), p.vt = draw.between(0, p.ah);
     // Mostly a destination at (0, 0); sometimes other edges, which the members
     // reached by position use as they stand.
@@ -245,7 +116,7 @@ TEST(Stepping, WindowTilesAgreeWithTheWrittenLoops) {
       const Calls calls = record(
           [&] { member.paint(area.get(), nullptr, dest.dc(), src.dc(), &view, &rect, &image); });
       // The window members' loops end at the destination's edges themselves.
-      ASSERT_EQ(only_transfers(calls), shown_only(member.reference(p), INT_MAX, INT_MAX));
+      ASSERT_EQ(grid_calls(calls), expected_calls(member.reference(p), INT_MAX, INT_MAX, 4, 4));
     }
   }
 }
@@ -254,7 +125,7 @@ TEST(Stepping, CanvasTilesAgreeWithTheWrittenLoops) {
   struct Member {
     const char* name;
     void (*paint)(HDC, HDC, RECT*, BGIMAGE*, unsigned long);
-    Calls (*reference)(const CanvasDraw&);
+    Cells (*reference)(const CanvasDraw&);
   };
   const Member members[] = {
       {"PaintBGLTTile_NoEveryWindow", PaintBGLTTile_NoEveryWindow, lt_canvas},
@@ -269,11 +140,11 @@ TEST(Stepping, CanvasTilesAgreeWithTheWrittenLoops) {
     Random draw(seed_for(i));
     SCOPED_TRACE(draw_trace(draw));
     CanvasDraw p{};
-    p.L = draw.between(-40, 200), p.T = draw.between(-40, 120);
+    p.L = draw.between(-150, 200), p.T = draw.between(-150, 120);
     p.R = draw.between(-20, 300), p.B = draw.between(-20, 300);
     p.vs = draw.between(0, 30), p.hs = draw.between(0, 30);
-    p.w = draw.chance(0.2) ? draw.between(1, 500) : draw.between(1, 60);
-    p.h = draw.chance(0.2) ? draw.between(1, 500) : draw.between(1, 60);
+    p.w = image_length(draw);
+    p.h = image_length(draw);
     bars.set(p.vs, p.hs);
     for (const Member& member : members) {
       SCOPED_TRACE(member.name);
@@ -281,7 +152,7 @@ TEST(Stepping, CanvasTilesAgreeWithTheWrittenLoops) {
       BGIMAGE image{p.w, p.h};
       const Calls calls =
           record([&] { member.paint(canvas.dc(), src.dc(), &rect, &image, kColor); });
-      ASSERT_EQ(only_transfers(calls), shown_only(member.reference(p), p.R, p.B));
+      ASSERT_EQ(grid_calls(calls), expected_calls(member.reference(p), p.R, p.B, 4, 4));
     }
   }
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The window placements' exact sequences of fills, area queries and
 // transfers, read from the software platform's record.
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <optional>
@@ -49,9 +50,13 @@ struct WindowCase {
   std::optional<Size> paint_window = std::nullopt;
 };
 
+// A destination bitmap of the destination rectangle's size, as a window's
+// would be, within reason.
+int bitmap_length(LONG far) { return std::clamp<LONG>(far, 1, 1000); }
+
 void check(const WindowCase& c) {
   SCOPED_TRACE(c.what);
-  Surface dest(8, 8), src(8, 8);
+  Surface dest(bitmap_length(c.dest.right), bitmap_length(c.dest.bottom)), src(8, 8);
   Window area(0, 0, c.area.width, c.area.height);
   std::optional<Window> painted;
   if (c.paint_window) painted.emplace(0, 0, c.paint_window->width, c.paint_window->height);
@@ -143,6 +148,12 @@ TEST(TiledWindow, TransfersEveryCellInItsOrder) {
        {0, 0, 300, 50}, kImage, client_rect() + tiles({-90, -10}, {0, 100, 200}, 100, 80)},
       {"centre, far centre stepped back by whole cells", c_tile, kWhole, kWhole, kImage,
        client_rect() + tiles({-40, 40, 120}, {-50, 50, 150, 250}, 100, 80), {1000, 800}},
+      {"centre, centred copy far above: every row from it", c_tile, {0, 1900, 300, 2000},
+       {0, 0, 300, 100}, kImage,
+       client_rect() + tiles({-940, -860, -780, -700, -620, -540, -460, -380, -300, -220, -140,
+                              -60, 20},
+                             {0, 100, 200}, 100, 80),
+       {300, 2000}},
       {"centre, 1x1 image in a huge area", c_tile, {0, 0, 2, 2}, {0, 0, 2, 2}, {1, 1},
        client_rect() + tiles({0, 1}, {0, 1}, 1, 1), {1 << 30, 1 << 30}},
       {"left-top", lt_tile, {130, 50, 330, 150}, {0, 0, 200, 100}, kImage,
@@ -174,16 +185,18 @@ TEST(TiledWindow, TransfersEveryCellInItsOrder) {
 }
 
 // However far into the area the painted part lies, a call makes the cells
-// that show and at most one more on each side, found without walking the grid.
+// that its destination shows and at most one more on each side, found
+// without walking the grid, once it has asked the destination what shows.
 TEST(TiledWindow, FarCornersMakeOnlyTheCellsThatShow) {
   constexpr int kMillion = 1000000;
   const WindowCase cases[] = {
       {"centre, bottom-right corner of a 10^6 window", c_tile,
        {kMillion - 100, kMillion - 100, kMillion, kMillion}, {0, 0, 100, 100}, {64, 64},
-       client_rect() + tiles({-92, -28, 36}, {-92, -28, 36}, 64, 64), {kMillion, kMillion}},
+       client_rect() + reach() + tiles({-92, -28, 36}, {-92, -28, 36}, 64, 64),
+       {kMillion, kMillion}},
       {"centre, 1x1 image at the far corner of the largest window", c_tile,
        {INT_MAX - 2, INT_MAX - 2, INT_MAX, INT_MAX}, {0, 0, 2, 2}, {1, 1},
-       client_rect() + tiles({-1, 0, 1}, {-1, 0, 1}, 1, 1), {INT_MAX, INT_MAX}},
+       client_rect() + reach() + tiles({-1, 0, 1}, {-1, 0, 1}, 1, 1), {INT_MAX, INT_MAX}},
   };
   for (const WindowCase& c : cases) check(c);
 }

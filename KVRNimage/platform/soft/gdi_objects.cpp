@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Device contexts, bitmaps and brushes: making, selecting, describing and
-// deleting them. All device contexts are memory device contexts; bitmaps are
+// deleting them, and what a device context says of its coordinates. All device contexts are memory device contexts; bitmaps are
 // DIB sections of 16 (5-5-5), 24 or 32 bits per pixel, or compatible bitmaps
 // of the depth of a device context's bitmap.
 #include <cstring>
@@ -180,6 +180,45 @@ int GetObjectA(HANDLE object, int size, LPVOID out) {
   header.biSizeImage = static_cast<DWORD>(bitmap->stride * static_cast<size_t>(bitmap->height));
   std::memcpy(out, &section, sizeof section);
   return sizeof section;
+}
+
+DWORD GetObjectType(HGDIOBJ object) {
+  if (begin_call(Op::GetObjectType, {})) return 0;
+  Objects& objects = Objects::instance();
+  std::lock_guard lock(objects.lock());
+  const auto handle = handle_of(object);
+  if (objects.find<DeviceContext>(handle)) return OBJ_MEMDC;
+  if (objects.find<Bitmap>(handle)) return OBJ_BITMAP;
+  if (objects.find<Brush>(handle)) return OBJ_BRUSH;
+  return 0;
+}
+
+int GetClipBox(HDC dc, LPRECT box) {
+  if (begin_call(Op::GetClipBox, {})) return RGN_ERROR;
+  Objects& objects = Objects::instance();
+  std::lock_guard lock(objects.lock());
+  auto context = objects.find<DeviceContext>(handle_of(dc));
+  if (!context || !box) return RGN_ERROR;
+  // Nothing clips a memory device context but its bitmap, and logical units
+  // are its pixels.
+  *box = RECT{0, 0, context->bitmap->width, context->bitmap->height};
+  return SIMPLEREGION;
+}
+
+// Every device context maps logical units to pixels one to one, with its
+// origins unmoved.
+int GetMapMode(HDC dc) {
+  if (begin_call(Op::GetMapMode, {})) return 0;
+  Objects& objects = Objects::instance();
+  std::lock_guard lock(objects.lock());
+  return objects.find<DeviceContext>(handle_of(dc)) ? MM_TEXT : 0;
+}
+
+int GetGraphicsMode(HDC dc) {
+  if (begin_call(Op::GetGraphicsMode, {})) return 0;
+  Objects& objects = Objects::instance();
+  std::lock_guard lock(objects.lock());
+  return objects.find<DeviceContext>(handle_of(dc)) ? GM_COMPATIBLE : 0;
 }
 
 BOOL DeleteObject(HGDIOBJ object) {

@@ -51,6 +51,10 @@ const char* op_name(Op op) {
     case Op::SelectObject: return "SelectObject";
     case Op::GetCurrentObject: return "GetCurrentObject";
     case Op::GetObjectA: return "GetObjectA";
+    case Op::GetObjectType: return "GetObjectType";
+    case Op::GetClipBox: return "GetClipBox";
+    case Op::GetMapMode: return "GetMapMode";
+    case Op::GetGraphicsMode: return "GetGraphicsMode";
     case Op::DeleteObject: return "DeleteObject";
     case Op::BitBlt: return "BitBlt";
     case Op::SetStretchBltMode: return "SetStretchBltMode";

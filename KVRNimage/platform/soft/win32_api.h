@@ -25,6 +25,10 @@
 //   failure; SelectObject returns the object selected before.
 // - FillRect fills a rectangle without its right and bottom edges.
 // - GetClientRect gives left = top = 0; GetSystemMetrics gives scroll-bar sizes.
+// - GetClipBox gives, in logical units, a box around what drawing on a device
+//   context can reach, RGN_ERROR when it cannot tell; GetObjectType,
+//   GetMapMode and GetGraphicsMode tell whether that box can be trusted (a
+//   memory or screen device context whose logical units are device pixels).
 #pragma once
 
 #include <cstddef>
@@ -133,7 +137,17 @@ using DIBSECTION = tagDIBSECTION;
 
 constexpr DWORD SRCCOPY = 0x00CC0020;
 constexpr int HALFTONE = 4;
+constexpr UINT OBJ_BRUSH = 2;
+constexpr UINT OBJ_DC = 3;
+constexpr UINT OBJ_METADC = 4;
 constexpr UINT OBJ_BITMAP = 7;
+constexpr UINT OBJ_MEMDC = 10;
+constexpr UINT OBJ_ENHMETADC = 12;
+constexpr int MM_TEXT = 1;
+constexpr int GM_COMPATIBLE = 1;
+constexpr int RGN_ERROR = 0;
+constexpr int NULLREGION = 1;
+constexpr int SIMPLEREGION = 2;
 constexpr UINT DIB_RGB_COLORS = 0;
 constexpr DWORD BI_RGB = 0;
 constexpr UINT GMEM_FIXED = 0x0000;
@@ -161,6 +175,10 @@ KVRN_PLATFORM_API HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 KVRN_PLATFORM_API HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 KVRN_PLATFORM_API HGDIOBJ GetCurrentObject(HDC dc, UINT type);
 KVRN_PLATFORM_API int GetObjectA(HANDLE object, int size, LPVOID out);
+KVRN_PLATFORM_API DWORD GetObjectType(HGDIOBJ object);
+KVRN_PLATFORM_API int GetClipBox(HDC dc, LPRECT box);
+KVRN_PLATFORM_API int GetMapMode(HDC dc);
+KVRN_PLATFORM_API int GetGraphicsMode(HDC dc);
 KVRN_PLATFORM_API BOOL DeleteObject(HGDIOBJ object);
 KVRN_PLATFORM_API BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX,
                               int srcY, DWORD rop);

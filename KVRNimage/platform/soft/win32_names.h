@@ -25,8 +25,11 @@ using kvrn::soft::tagBITMAP, kvrn::soft::BITMAP, kvrn::soft::tagBITMAPINFOHEADER
     kvrn::soft::tagDIBSECTION, kvrn::soft::DIBSECTION;
 
 // Constants.
-using kvrn::soft::SRCCOPY, kvrn::soft::HALFTONE, kvrn::soft::OBJ_BITMAP,
-    kvrn::soft::DIB_RGB_COLORS, kvrn::soft::BI_RGB;
+using kvrn::soft::SRCCOPY, kvrn::soft::HALFTONE, kvrn::soft::DIB_RGB_COLORS, kvrn::soft::BI_RGB;
+using kvrn::soft::OBJ_BRUSH, kvrn::soft::OBJ_DC, kvrn::soft::OBJ_METADC, kvrn::soft::OBJ_BITMAP,
+    kvrn::soft::OBJ_MEMDC, kvrn::soft::OBJ_ENHMETADC;
+using kvrn::soft::MM_TEXT, kvrn::soft::GM_COMPATIBLE, kvrn::soft::RGN_ERROR,
+    kvrn::soft::NULLREGION, kvrn::soft::SIMPLEREGION;
 using kvrn::soft::GMEM_FIXED, kvrn::soft::GMEM_MOVEABLE, kvrn::soft::GMEM_ZEROINIT,
     kvrn::soft::GHND;
 using kvrn::soft::SM_CXVSCROLL, kvrn::soft::SM_CYHSCROLL;
@@ -38,7 +41,9 @@ using kvrn::soft::GlobalAlloc, kvrn::soft::GlobalLock, kvrn::soft::GlobalUnlock,
 // GDI.
 using kvrn::soft::CreateCompatibleDC, kvrn::soft::DeleteDC, kvrn::soft::CreateDIBSection,
     kvrn::soft::CreateCompatibleBitmap, kvrn::soft::SelectObject, kvrn::soft::GetCurrentObject,
-    kvrn::soft::GetObjectA, kvrn::soft::DeleteObject, kvrn::soft::BitBlt,
+    kvrn::soft::GetObjectA, kvrn::soft::GetObjectType, kvrn::soft::GetClipBox,
+    kvrn::soft::GetMapMode, kvrn::soft::GetGraphicsMode, kvrn::soft::DeleteObject,
+    kvrn::soft::BitBlt,
     kvrn::soft::SetStretchBltMode, kvrn::soft::SetBrushOrgEx, kvrn::soft::StretchBlt,
     kvrn::soft::GetDIBits, kvrn::soft::SetDIBits, kvrn::soft::CreateSolidBrush,
     kvrn::soft::GdiFlush;
