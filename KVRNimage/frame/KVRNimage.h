@@ -453,12 +453,14 @@ KVRN_API void BokashiBitmap2(HDC dc, int width, int height, float selfWeight);
  * The destination must be a 32-bit section with addressable pixel memory,
  * exactly `destWidth` pixels wide (the row pitch is taken as `destWidth` × 4
  * bytes) and at least `destHeight` rows high. Both exports return 1 when the
- * destination was drawn and 0 on failure; before any pixel is written they
- * also return 0 for a device context whose bitmap cannot be described, a
- * destination that is not a 32-bit bitmap with pixel memory, a destination
- * bitmap smaller than the size asked for, and a source size below 1 (when
- * the sizes differ). A destination of zero or negative width or height has
- * nothing drawn into it on any path.
+ * destination was drawn and 0 on failure. Where the kernel runs (sizes that
+ * differ; for OrgStretchBlt2(), at least one axis enlarged) they also return
+ * 0, before any pixel is written, for a device context whose bitmap cannot be
+ * described, a destination that is not a 32-bit bitmap with pixel memory, a
+ * destination bitmap smaller than the size asked for, and a source size
+ * below 1; the equal-size copy and OrgStretchBlt2()'s halftone reduction test
+ * none of these and return 1. A destination of zero or negative width or
+ * height has nothing drawn into it on any path.
  * @{
  */
 
@@ -516,7 +518,7 @@ KVRN_API int OrgStretchBlt(HDC destDC, int destWidth, int destHeight, HDC srcDC,
  * Otherwise the kernel of OrgStretchBlt() runs without any pre-blur, reading
  * the source through `GetDIBits` into a band of five scan lines (one block of
  * movable global memory, `srcWidth` × 20 bytes, followed by the kernel's
- * column tables, about 32 bytes per destination column, in steps of 128
+ * column tables, about 36 bytes per destination column, in steps of 128
  * columns; released before return). The source may have any depth; its scan
  * line 0 is its bottom line. On a bottom-up source the pixels equal
  * OrgStretchBlt()'s whenever that one does not pre-blur.
