@@ -245,6 +245,39 @@ TEST(Pixels, CanvasGridsPassThroughTheAnchoredCopy) {
   }
 }
 
+// A canvas whose bitmap reaches past R x B, as the rectangle's negative left
+// or top edge allows, shows every cell the loops make past the rectangle.
+TEST(Pixels, CanvasBitmapsLargerThanTheRectangleShowEveryCell) {
+  const int hs = GetSystemMetrics(SM_CYHSCROLL);
+  BGIMAGE image{100, 80};
+  Source source(image);
+  {
+    SCOPED_TRACE("PaintBGLTTile_NoEveryWindow, left edge -200");
+    Picture canvas(600, 400);
+    canvas.fill(kUntouched);
+    RECT rect{-200, 30, 300, 400};
+    PaintBGLTTile_NoEveryWindow(canvas.dc(), source.dc(), &rect, &image, kColor);
+    // Columns while x < R - L = 500, rows from T = 30.
+    expect_pixels(canvas, [&](int x, int y) {
+      if (x >= 500 || y < 30) return kUntouched;
+      return distinct(x % image.width, (y - 30) % image.height);
+    });
+  }
+  {
+    SCOPED_TRACE("PaintBGLBTile_NoEveryWindow, top edge -300");
+    Picture canvas(300, 800);
+    canvas.fill(kUntouched);
+    RECT rect{0, -300, 300, 400};
+    PaintBGLBTile_NoEveryWindow(canvas.dc(), source.dc(), &rect, &image, kColor);
+    // Rows upward from B - h - T - hs, which lies below B.
+    const int bottom = 400 - image.height + 300 - hs;
+    expect_pixels(canvas, [&](int x, int y) {
+      if (y >= bottom + image.height) return kUntouched;
+      return distinct(x % image.width, floor_mod(y - bottom, image.height));
+    });
+  }
+}
+
 TEST(Pixels, CutOutCopiesThePartOfTheCanvasUnderTheWindow) {
   Window canvas_window(80, 20, 100, 100);
   Window part(90, 30, 30, 20);

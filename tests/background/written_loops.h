@@ -4,6 +4,7 @@
 // draw, for tests on the software platform and on the real API alike.
 #pragma once
 
+#include <ostream>
 #include <vector>
 
 #include "KVRNimage/frame/KVRNimage.h"
@@ -15,6 +16,10 @@ struct Cell {
   int x, y, width, height, src_x, src_y;
   bool operator==(const Cell&) const = default;
 };
+inline void PrintTo(const Cell& c, std::ostream* out) {
+  *out << "to (" << c.x << ", " << c.y << "), " << c.width << " x " << c.height << ", from ("
+       << c.src_x << ", " << c.src_y << ")";
+}
 using Cells = std::vector<Cell>;
 
 struct Reference {
