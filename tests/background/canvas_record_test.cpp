@@ -162,7 +162,8 @@ TEST_F(CanvasRecord, FarOffsetsMakeOnlyTheCellsThatShow) {
        kCleared},
       {"left-bottom tiles from a bottom anchor far below the canvas", PaintBGLBTile_NoEveryWindow,
        {0, -1000000000, 600, 400}, kImage,
-       hs() + reach() + tiles({463, 383, 303, 223, 143, 63, -17}, {0, 100, 200, 300, 400, 500}, 100, 80),
+       hs() + reach() +
+           tiles({463, 383, 303, 223, 143, 63, -17}, {0, 100, 200, 300, 400, 500}, 100, 80),
        kCleared},
       {"centred tiles from a centre far above the canvas", PaintBGCTile_NoEveryWindow,
        {INT_MAX - 1000, 0, 600, 400}, kImage,
