@@ -578,9 +578,23 @@ KVRN_API int OrgStretchBlt2(HDC destDC, int destWidth, int destHeight, HDC srcDC
  * or negative size draws none of the image (the fill is still made).
  * Coordinates are computed exactly in 64 bits; a transfer whose position or
  * size would not fit an `int` is not made, and a tile grid with such a cell
- * draws nothing. Base instruction set. Cost: at most one fill, then one
+ * draws nothing. A tiled placement makes every cell of its written loops, in
+ * their order, cells outside the destination included (they show on a
+ * device context whose origin was moved, in a bitmap larger than the
+ * rectangle, in a metafile), while each direction has at most 64 cells lying
+ * wholly outside the destination (ending at or before its origin, or
+ * beginning at or past its far edge: `destRect`'s, or the canvas's R and B).
+ * A direction with more, which only a far offset gives, is cut to the cells
+ * that can show and the nearest one on each side: those meeting `destDC`'s
+ * clip box (`GetClipBox`) where `destDC` is no metafile (`GetObjectType`)
+ * and maps logical units to pixels by a translation alone (`GetGraphicsMode`
+ * is `GM_COMPATIBLE`, `GetMapMode` is `MM_TEXT`), and otherwise, or when
+ * the box cannot be had, those within the platform's coordinate range of
+ * ±2^27; these four queries are made only then. No pixel differs from the
+ * written loops'. Base instruction set. Cost: at most one fill, then one
  * transfer per cell made; the tile loops start from the anchored copy moved
- * by whole cells toward the painted area, whatever the offset.
+ * by whole cells toward the painted area, and the cells of a cut direction
+ * are found by division, whatever the offset.
  *
  * In the diagrams the placement area is outlined in black (AREA), the
  * painted part in blue (VIEW), the destination rectangle in green (DEST)
