@@ -40,6 +40,17 @@ struct ReadStruct {
   ~ReadStruct() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
 };
 
+// How much image data libpng reads ahead of what it inflates, and how much
+// of the file it may read between the picture's last row and the end of the
+// image data. libpng finishes the image data by inflating all that is left
+// of it, to check that it ends there; a real file has only the stream's last
+// bytes and checksum left, but a few megabytes of compressed zeros would
+// inflate to gigabytes. So at most 16 KiB of compressed data, which deflate
+// lets inflate to at most 1032 times as much (16.5 MiB), is decoded after
+// the last row before the file is refused.
+constexpr size_t kReadAhead = 8 << 10;
+constexpr size_t kMaxReadAfterRows = 8 << 10;
+
 // The file's bytes for libpng: first those read ahead (the signature and the
 // start of the header), then the rest of the file.
 struct Source {
@@ -47,10 +58,25 @@ struct Source {
   const png_byte* ahead;
   size_t ahead_left;
   int read_error;  // errno of a failed read
+  bool reading_rows;  // while libpng decodes the rows and finishes their image data
+  png_uint_32 height;
+  size_t read_after_rows;
 };
+
+// Whether libpng has decoded every row, of the last pass for an interlaced
+// file (it then counts pass 7).
+bool all_rows_decoded(png_structp png, png_uint_32 height) {
+  return png_get_current_pass_number(png) >= 7 || png_get_current_row_number(png) >= height;
+}
 
 void read_source(png_structp png, png_bytep data, size_t length) {
   auto* source = static_cast<Source*>(png_get_io_ptr(png));
+  if (source->reading_rows && all_rows_decoded(png, source->height)) {
+    source->read_after_rows += length;
+    if (source->read_after_rows > kMaxReadAfterRows) {
+      png_error(png, "the image data goes on after the last row");
+    }
+  }
   size_t taken = std::min(length, source->ahead_left);
   std::memcpy(data, source->ahead, taken);
   source->ahead += taken;
@@ -72,13 +98,18 @@ bool read_header(png_structp png, png_infop info, Source* source, PngErrors* err
   // decompressed; libpng still handles IHDR, PLTE, tRNS, IDAT and IEND.
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   // Limits as a second line behind the skipping: the size, how many
-  // ancillary chunks are kept, how large one may be. Problems libpng calls
-  // benign (a chunk over its limit, data after the image) are errors here,
-  // not warnings that let the work go on.
+  // ancillary chunks are kept. A chunk may have any legal length (up to
+  // 2^31 - 1 bytes): one that is skipped is only read past and checked, and
+  // image data is inflated only into the rows (see kMaxReadAfterRows), so
+  // libpng's default cap on a chunk's length (8 MB), there for chunks it
+  // stores, would only refuse real files with large metadata. Problems
+  // libpng calls benign (data after the image, say) are errors here, not
+  // warnings that let the work go on.
   png_set_user_limits(png, kMaxSide, kMaxSide);
   png_set_chunk_cache_max(png, 64);
-  png_set_chunk_malloc_max(png, 1u << 20);
+  png_set_chunk_malloc_max(png, 0);
   png_set_benign_errors(png, 0);
+  png_set_compression_buffer_size(png, kReadAhead);
   png_read_info(png, info);
   return true;
 }
@@ -99,7 +130,11 @@ bool read_rows(png_structp png, png_infop info, png_bytepp rows, png_uint_32 cou
   if (png_get_rowbytes(png, info) != png_get_image_width(png, info) * 4) {
     png_error(png, "unexpected pixel layout");
   }
+  auto* source = static_cast<Source*>(png_get_io_ptr(png));
+  source->height = png_get_image_height(png, info);
+  source->reading_rows = true;
   png_read_rows(png, rows, nullptr, count);
+  source->reading_rows = false;
   png_read_end(png, nullptr);
   return true;
 }
@@ -176,7 +211,7 @@ Image read_png(const std::string& name) {
   }
 
   PngErrors errors{};
-  Source source{file.get(), ahead + 8, got - 8, 0};
+  Source source{file.get(), ahead + 8, got - 8, 0, false, 0, 0};
   ReadStruct reader;
   reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &errors, on_png_error, on_png_warning);
   if (reader.png) reader.info = png_create_info_struct(reader.png);

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cmath>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -80,6 +81,16 @@ int parse_count(const std::string& option, const std::string& text, int limit) {
 float parse_weight(const std::string& option, const std::string& text) {
   float weight = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), weight);
+  // A number nearer 0 than any float, such as 1e-50, is reported out of
+  // range as a huge one is, with `weight` left as it was. strtof reads the
+  // same syntax in the C locale, which kvrn never changes, and gives the
+  // nearest float with the number's sign: 0 (or a denormal) for a tiny
+  // number, refused when negative; an infinity for a huge one, which the
+  // range refuses.
+  if (error == std::errc::result_out_of_range) {
+    weight = std::strtof(text.c_str(), nullptr);
+    if (!std::signbit(weight)) error = std::errc();
+  }
   if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
       !(weight >= 0.0f && weight <= 1.0f)) {
     bad(option, text, "a weight; give a number from 0.0 (strongest) to 1.0 (no change)");

@@ -63,6 +63,13 @@ TEST_F(Cli, HostileFilesCostLittleMemoryAndTime) {
       {"a pixel whose image data inflates on to 256 MiB",
        signature + ihdr(1, 1) + chunk("IDAT", deflate(std::string(256 << 20, '\0'))) + iend, 1,
        "'in.png' is a damaged or truncated PNG file"},
+      {"metadata larger than libpng stores: an iTXt and an eXIf chunk of 1.5 MiB, an unknown "
+       "chunk of 9 MiB",
+       signature + ihdr(1, 1) +
+           chunk("iTXt", std::string("XML:com.adobe.xmp\0\0\0\0\0", 22) + std::string(3 << 19, 'x')) +
+           one_pixel_data() + chunk("eXIf", "MM\0*" + std::string(3 << 19, '\0')) +
+           chunk("prVt", std::string(9 << 20, 'p')) + iend,
+       0, nullptr},
   };
   // The child's peak counts the test process it was forked from; compare
   // with a run that does next to nothing.
@@ -86,6 +93,57 @@ TEST_F(Cli, HostileFilesCostLittleMemoryAndTime) {
       EXPECT_LT(run.peak_kib - baseline_kib, 64 << 10) << "KiB";
     }
     EXPECT_LT(run.seconds, 10.0);
+    fs::remove(path("out.png"));
+  }
+}
+
+// What reading costs, counted in the bytes kvrn inflates, which no machine's
+// speed changes: the picture's rows, and after the last row no more than the
+// 16 KiB of compressed data that may be read then inflate to (deflate makes
+// at most 1032 bytes of a byte), and the rest of a match begun in the last
+// row, however much image data follows.
+TEST_F(Cli, ReadingInflatesLittleMoreThanThePicturesRows) {
+  constexpr uint64_t kAfterRows = 1032 * (16 << 10) + 258;
+  const std::string pixel = rgb_rows(1, 1, std::string(3, '\0'));
+  Random random(61);
+  std::string pixels(64 * 48 * 3, '\0');
+  for (char& byte : pixels) byte = static_cast<char>(random.between(0, 255));
+  const std::string rows = rgb_rows(64, 48, pixels);
+  const std::string stream = deflate(rows);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int exit_code;
+    uint64_t row_bytes;  // what the picture's rows inflate to
+  };
+  const Case cases[] = {
+      {"a pixel whose image data inflates on to 1 GiB",
+       signature + ihdr(1, 1) + image_data(deflate_then_zeros(pixel, 1024)) + iend, 1,
+       pixel.size()},
+      {"the same, interlaced",
+       signature + ihdr(1, 1, true) + image_data(deflate_then_zeros(pixel, 1024)) + iend, 1,
+       pixel.size()},
+      {"a picture whose image data ends in chunks of one byte",
+       signature + ihdr(64, 48) + image_data(stream.substr(0, stream.size() - 40)) +
+           image_data(stream.substr(stream.size() - 40), 1) + iend,
+       0, rows.size()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(path("in.png"), std::ios::binary) << c.bytes;
+    ToolRun run = run_shell(
+        "LD_PRELOAD=" KVRN_INFLATE_COUNTER " KVRN_TEST_INFLATED=inflated "
+        "\"$KVRN\" blur in.png out.png --self 0.5",
+        dir_);
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    if (c.exit_code != 0) {
+      EXPECT_NE(run.err.find("'in.png' is a damaged or truncated PNG file"), std::string::npos)
+          << run.err;
+    }
+    uint64_t inflated = 0;
+    ASSERT_TRUE(std::ifstream(path("inflated")) >> inflated) << "the count is missing";
+    EXPECT_GE(inflated, c.row_bytes);
+    EXPECT_LE(inflated, c.row_bytes + kAfterRows);
     fs::remove(path("out.png"));
   }
 }

@@ -121,6 +121,9 @@ TEST_F(Cli, BadInputGivesOneLineAndStatusAndWritesNothing) {
       {{"blur", "in.png", "out.png", "--self", "1.5"}, 2, "--self: '1.5' is not a weight"},
       {{"blur", "in.png", "out.png", "--self", "nan"}, 2, "--self: 'nan' is not a weight"},
       {{"blur", "in.png", "out.png", "--self", "0.5x"}, 2, "--self: '0.5x' is not a weight"},
+      {{"blur", "in.png", "out.png", "--self", "-1e-50"}, 2, "--self: '-1e-50' is not a weight"},
+      {{"blur", "in.png", "out.png", "--self", "1e50"}, 2, "--self: '1e50' is not a weight"},
+      {{"blur", "in.png", "out.png", "--self", "1e-50x"}, 2, "--self: '1e-50x' is not a weight"},
       {{"fade", "in.png", "frames", "--color", "000000", "--frames", "0"}, 2,
        "--frames: '0' is not a count"},
       {{"fade", "in.png", "frames", "--color", "000000", "--frames", "2", "--mode", "sideways"}, 2,
@@ -154,6 +157,20 @@ TEST_F(Cli, BadInputGivesOneLineAndStatusAndWritesNothing) {
     EXPECT_EQ(files(), before);
     ASSERT_EQ(bytes, std::string(std::istreambuf_iterator<char>(
                          std::ifstream(path("in.png"), std::ios::binary).rdbuf()), {}));
+  }
+}
+
+// A weight nearer 0 than any float is in range, and is taken as its nearest
+// float, 0.
+TEST_F(Cli, WeightsNearerZeroThanAnyFloatAreZero) {
+  Png picture = random_png(5, 4, 73);
+  write_png(path("in.png"), picture);
+  std::vector<PXDATA> expected = to_buffer(picture);
+  BokashiBitmap(expected.data(), 5, 4, 0.0f);
+  for (const std::string& weight : {std::string("1e-50"), "0." + std::string(59, '0') + "1"}) {
+    SCOPED_TRACE(weight);
+    expect_success(tool({"blur", "in.png", "out.png", "--self", weight}));
+    expect_same_picture(from_buffer(expected, 5, 4, true), output("out.png"));
   }
 }
 
