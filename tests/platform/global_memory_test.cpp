@@ -1,10 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
+#include <functional>
 
+#include "KVRNimage/frame/KVRNimage.h"
 #include "KVRNimage/platform/platform.h"
 #include "KVRNimage/platform/soft/instrument.h"
+#include "tests/support/sanitizers.h"
 
 namespace {
 
@@ -23,6 +31,74 @@ TEST(GlobalMemory, MovableZeroFilledBlockLocksAndFreesWhileLocked) {
   std::memset(bytes, 0xFF, 100);
   EXPECT_EQ(GlobalFree(block), nullptr);
   EXPECT_EQ(live_objects(), before);
+}
+
+// The pages of a zero-filled block are committed only when touched, as on
+// the platform: here one page in the middle of 256 MiB.
+TEST(GlobalMemory, AZeroFilledBlockIsCommittedOnlyWhereTouched) {
+  constexpr size_t kBytes = size_t{256} << 20;
+  HGLOBAL block = GlobalAlloc(GHND, kBytes);
+  ASSERT_NE(block, nullptr);
+  auto* bytes = static_cast<unsigned char*>(GlobalLock(block));
+  ASSERT_NE(bytes, nullptr);
+  bytes[kBytes / 2] = 1;
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t first = reinterpret_cast<uintptr_t>(bytes) / page * page;
+  const uintptr_t end = reinterpret_cast<uintptr_t>(bytes) + kBytes;
+  std::vector<unsigned char> resident((end - first + page - 1) / page);
+  ASSERT_EQ(mincore(reinterpret_cast<void*>(first), end - first, resident.data()), 0);
+  size_t committed = 0;
+  for (unsigned char flags : resident) committed += flags & 1;
+  EXPECT_GE(committed, 1u);
+  EXPECT_LE(committed, 4u) << "pages of " << resident.size();
+  EXPECT_EQ(bytes[kBytes / 2 + 1], 0);
+  GlobalFree(block);
+}
+
+// Calls that allocate their scratch for a huge width and then fail on a bad
+// handle return, the stretch with 0, instead of the process being killed
+// for lack of memory: each runs in a child process with room in its address
+// space for the blocks of 2 GB but not for the one of 20 GB, which then
+// cannot be had, and the child's peak resident size stays far below what
+// it asked for.
+TEST(GlobalMemory, CallsThatFailAfterAllocatingCommitNoScratch) {
+  if (kvrn::test::kSanitized) {
+    GTEST_SKIP() << "AddressSanitizer and ThreadSanitizer reserve large address ranges of their "
+                    "own, so no address-space limit can be set, and their shadow memory makes "
+                    "the resident size say little";
+  }
+  constexpr rlim_t kAddressSpace = rlim_t{6} << 30;
+  struct Case {
+    const char* what;
+    std::function<int()> call;  // the child's exit status
+  };
+  const Case cases[] = {
+      {"OrgStretchBlt2 from a source 10^8 pixels wide: a band of 2 GB",
+       [] { return OrgStretchBlt2(nullptr, 1, 2, nullptr, 100000000, 1); }},
+      {"OrgStretchBlt2 from a source 10^9 pixels wide: a band of 20 GB",
+       [] { return OrgStretchBlt2(nullptr, 1, 2, nullptr, 1000000000, 1); }},
+      {"BokashiBitmap2 10^8 pixels wide: 2 GB of scratch and line window",
+       [] {
+         BokashiBitmap2(nullptr, 100000000, 1, 0.5f);
+         return 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      const rlimit limit{kAddressSpace, kAddressSpace};
+      setrlimit(RLIMIT_AS, &limit);
+      _exit(c.call());
+    }
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the result";
+    EXPECT_LT(usage.ru_maxrss, 256 << 10) << "KiB at the peak";
+  }
 }
 
 TEST(GlobalMemory, UnknownOrFreedHandlesFailWithoutTouchingMemory) {

@@ -3,6 +3,10 @@
 // block's handle is its header, which only GlobalLock turns into an address;
 // a fixed block's handle is its address. Every live block is registered, so
 // that an unknown or already freed handle fails instead of touching memory.
+// Zero-filled blocks come from calloc, which takes large ones straight from
+// the system: as on the platform, their pages are committed only when first
+// touched, so a call that allocates its scratch and then fails (on a bad
+// handle, say) costs no memory, however large the block.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -31,10 +35,16 @@ namespace {
 using kvrn::soft::detail::begin_call;
 using kvrn::soft::detail::Kind;
 
+// A block's memory: `data`, aligned, within what the C heap gave (`base`).
+struct Memory {
+  void* base;
+  void* data;
+};
+
 struct Block {
   size_t size;
   int locks;
-  void* data;
+  Memory memory;
 };
 
 // A block's pixels are aligned for any vector load the library may make.
@@ -58,26 +68,36 @@ size_t rounded_size(size_t bytes) {
   return rounded == 0 ? block_alignment : rounded;
 }
 
-void* allocate_data(size_t bytes, bool zeroed) {
-  const size_t rounded = rounded_size(bytes);
-  void* data = std::aligned_alloc(block_alignment, rounded);
-  if (!data) return nullptr;
-  std::memset(data, zeroed ? 0 : uninitialised_byte, rounded);
+// What is asked of the C heap for a block: its rounded size and room to
+// align it, since calloc has no aligned form.
+size_t heap_size(size_t bytes) { return rounded_size(bytes) + block_alignment - 1; }
+
+Memory allocate_data(size_t bytes, bool zeroed) {
+  const size_t total = heap_size(bytes);
+  void* base = zeroed ? std::calloc(1, total) : std::malloc(total);
+  if (!base) return {};
+  const auto address = reinterpret_cast<uintptr_t>(base);
+  auto* data = reinterpret_cast<char*>((address + block_alignment - 1) / block_alignment *
+                                       block_alignment);
+  if (!zeroed) std::memset(data, uninitialised_byte, rounded_size(bytes));
 #if defined(KVRN_ADDRESS_SANITIZER)
-  // The rounding past the size asked for is no one's memory: poisoned, an
-  // overrun of a block by less than the rounding is still reported.
-  ASAN_POISON_MEMORY_REGION(static_cast<char*>(data) + bytes, rounded - bytes);
+  // The room for the alignment before the block, and the rounding and room
+  // after it, are no one's memory: poisoned, an overrun of a block by less
+  // than the rounding is still reported.
+  auto* end = static_cast<char*>(base) + total;
+  ASAN_POISON_MEMORY_REGION(base, static_cast<size_t>(data - static_cast<char*>(base)));
+  ASAN_POISON_MEMORY_REGION(data + bytes, static_cast<size_t>(end - (data + bytes)));
 #endif
-  return data;
+  return {base, data};
 }
 
-void free_data(void* data, size_t bytes) {
+void free_data(const Memory& memory, size_t bytes) {
 #if defined(KVRN_ADDRESS_SANITIZER)
-  ASAN_UNPOISON_MEMORY_REGION(data, rounded_size(bytes));
+  ASAN_UNPOISON_MEMORY_REGION(memory.base, heap_size(bytes));
 #else
   static_cast<void>(bytes);
 #endif
-  std::free(data);
+  std::free(memory.base);
 }
 
 // A live block's size in bytes, -1 for an unknown handle.
@@ -95,19 +115,19 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
     return nullptr;
   // Requests the platform could never satisfy fail, as there.
   if (bytes > (SIZE_T{1} << 40) || (flags & ~(GMEM_MOVEABLE | GMEM_ZEROINIT)) != 0) return nullptr;
-  void* data = allocate_data(bytes, flags & GMEM_ZEROINIT);
-  if (!data) return nullptr;
+  const Memory memory = allocate_data(bytes, flags & GMEM_ZEROINIT);
+  if (!memory.base) return nullptr;
   Registry& reg = registry();
   std::lock_guard lock(reg.mutex);
-  HGLOBAL handle = data;
+  HGLOBAL handle = memory.data;
   if (flags & GMEM_MOVEABLE) {
     handle = new (std::nothrow) char;  // a distinct value that is not the address
     if (!handle) {
-      free_data(data, bytes);
+      free_data(memory, bytes);
       return nullptr;
     }
   }
-  reg.blocks.emplace(handle, Block{bytes, 0, data});
+  reg.blocks.emplace(handle, Block{bytes, 0, memory});
   kvrn::soft::detail::count_created(Kind::GlobalBlock);
   return handle;
 }
@@ -120,7 +140,7 @@ LPVOID GlobalLock(HGLOBAL handle) {
   // A zero-sized block has no memory to lock, as on the platform.
   if (found == reg.blocks.end() || found->second.size == 0) return nullptr;
   ++found->second.locks;
-  return found->second.data;
+  return found->second.memory.data;
 }
 
 BOOL GlobalUnlock(HGLOBAL handle) {
@@ -140,8 +160,8 @@ HGLOBAL GlobalFree(HGLOBAL handle) {
   std::lock_guard lock(reg.mutex);
   auto found = reg.blocks.find(handle);
   if (found == reg.blocks.end()) return handle;
-  free_data(found->second.data, found->second.size);
-  if (handle != found->second.data) delete static_cast<char*>(handle);
+  free_data(found->second.memory, found->second.size);
+  if (handle != found->second.memory.data) delete static_cast<char*>(handle);
   reg.blocks.erase(found);
   kvrn::soft::detail::count_released(Kind::GlobalBlock);
   return nullptr;
