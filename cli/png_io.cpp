@@ -46,7 +46,7 @@ struct ReadStruct {
 // of it, to check that it ends there; a real file has only the stream's last
 // bytes and checksum left, but a few megabytes of compressed zeros would
 // inflate to gigabytes. So at most 16 KiB of compressed data, which deflate
-// lets inflate to at most 1032 times as much (16.5 MiB), is decoded after
+// lets inflate to at most 1032 times as much (16.1 MiB), is decoded after
 // the last row before the file is refused.
 constexpr size_t kReadAhead = 8 << 10;
 constexpr size_t kMaxReadAfterRows = 8 << 10;

@@ -17,9 +17,11 @@ constexpr int kMaxSide = 8192;
 
 // Reads any PNG (palette, grey, 16-bit and interlaced files included) as
 // 8-bit pixels; `alpha` is set when the file has an alpha channel or a
-// transparent colour. Memory stays bounded whatever the file holds: chunks
-// other than the picture's are skipped undecoded, and the picture's memory is
-// committed only as its rows are decoded.
+// transparent colour. Memory and time stay bounded whatever the file holds:
+// chunks other than the picture's are skipped undecoded, at any legal length;
+// the picture's memory is committed only as its rows are decoded; and image
+// data is inflated into the rows and little further (a file whose image data
+// goes on after the last row is refused).
 Image read_png(const std::string& name);
 
 // Writes `image` as 8-bit RGB, or RGBA when `with_alpha`, taking alpha from the
