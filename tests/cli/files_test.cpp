@@ -3,11 +3,15 @@
 // permissions, symbolic links written through, devices and FIFOs written
 // directly and never replaced, '-' both ways; nothing left behind when a
 // write fails or a signal stops the tool; a fade's frames all or none.
+#include <acl/libacl.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 
 #include <chrono>
 #include <fstream>
@@ -120,6 +124,15 @@ TEST_F(Outputs, EachKindOfDestinationIsWrittenAsUnixToolsWriteIt) {
        [](const fs::path& dir, const std::string& reference) {
          EXPECT_EQ(fs::read_symlink(dir / "dangling.png"), "made.png");
          EXPECT_EQ(bytes_of(dir / "made.png"), reference);
+       }},
+      {"a link to a file whose name is not a PNG file's",
+       [](const fs::path& dir) {
+         put(dir / "notes.txt", "mine");
+         fs::create_symlink("notes.txt", dir / "notes.png");
+       },
+       "notes.png", 2, "kvrn: error: cannot write 'notes.png': it leads to 'notes.txt': only PNG",
+       [](const fs::path& dir, const std::string&) {
+         EXPECT_EQ(bytes_of(dir / "notes.txt"), "mine");
        }},
       {"a name of 255 bytes", nullptr, long_name, 0, nullptr,
        [long_name](const fs::path& dir, const std::string& reference) {
@@ -280,7 +293,11 @@ TEST_F(Outputs, SignalsRemoveWhatIsHalfWritten) {
   put(path("big.png"), noise_png(2000, 2000));
   const std::vector<std::string> fill = {"fill", "big.png", "out.png", "--level", "50",
                                          "--color", "204080"};
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  // Every signal whose default action ends the process, as a user or the
+  // system sends it: a sample of those that dump core, of the user's, the
+  // timers' and the real-time ones.
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                     SIGRTMIN + 3}) {
     SCOPED_TRACE(strsignal(signal));
     bool stopped = false;
     for (int attempt = 0; attempt < 5 && !stopped; ++attempt) {
@@ -298,6 +315,15 @@ TEST_F(Outputs, SignalsRemoveWhatIsHalfWritten) {
     }
     EXPECT_TRUE(stopped) << "the tool always finished before the signal came";
   }
+  // A file grown past the shell's ulimit -f (SIGXFSZ, not ignored): the
+  // temporary file goes, the old file stays.
+  put(path("out.png"), "kept");
+  ToolRun limited = run_shell("ulimit -f 8 && exec $KVRN fill big.png out.png --level 50 "
+                              "--color 204080", dir_);
+  EXPECT_EQ(limited.signal, SIGXFSZ) << limited.err;
+  EXPECT_EQ(bytes_of(path("out.png")), "kept");
+  expect_no_leftovers();
+
   // A fade stopped after two frames: no frames and no folder.
   bool stopped = false;
   for (int attempt = 0; attempt < 5 && !stopped; ++attempt) {
@@ -359,6 +385,296 @@ TEST_F(Outputs, FadeWritesAllFramesOrNone) {
       << full.err;
   EXPECT_FALSE(fs::exists(path("none")));
   expect_no_leftovers();
+}
+
+// Whose a file is, in the cases below.
+enum class Whose { runner, other, root };
+uid_t owner(Whose whose, const Runner& runner) {
+  return whose == Whose::runner ? runner.uid : whose == Whose::other ? kOtherUser : 0;
+}
+
+// A shared folder, as /tmp is one, and a name in it of another user's, of
+// its owner's or of the runner's: kvrn follows and writes what the kernel
+// lets a shell's '>' follow and write (fs.protected_symlinks=1,
+// fs.protected_regular=2, fs.protected_fifos=1), whatever this machine's
+// settings, and replaces only what it may give the old file's owner.
+TEST_F(Outputs, SharedFoldersProtectWhatOthersOwn) {
+  enum Kind { kLink, kFile, kFifo };
+  struct Shared {
+    const char* what;
+    mode_t folder_mode;
+    Whose folder_owner;
+    Kind kind;
+    Whose entry_owner;
+    int exit_as_root, exit_as_user;
+    const char* message;  // part of the error, where there is one
+  };
+  const char* const link_refused = "is another user's symbolic link in a sticky folder that anyone "
+                                   "may write, and such a link is not followed";
+  const char* const not_written = "belongs to another user, in a sticky folder that others may "
+                                  "write, and such a file is not written";
+  const Shared cases[] = {
+      {"another user's link in a sticky world-writable folder", 01777, Whose::root, kLink,
+       Whose::other, 1, 1, link_refused},
+      {"the folder owner's link there", 01777, Whose::root, kLink, Whose::root, 0, 0, nullptr},
+      {"the runner's own link there", 01777, Whose::root, kLink, Whose::runner, 0, 0, nullptr},
+      {"another user's link in a sticky folder only its owner may write", 01755, Whose::runner,
+       kLink, Whose::other, 0, 0, nullptr},
+      {"another user's file in a sticky world-writable folder", 01777, Whose::root, kFile,
+       Whose::other, 1, 1, not_written},
+      {"another user's file in a sticky group-writable folder", 01770, Whose::root, kFile,
+       Whose::other, 1, 1, not_written},
+      {"the folder owner's file in a sticky world-writable folder", 01777, Whose::other, kFile,
+       Whose::other, 0, 1, "belongs to another user, in a sticky folder, where only its owner"},
+      {"another user's FIFO in a sticky world-writable folder", 01777, Whose::root, kFifo,
+       Whose::other, 1, 1, not_written},
+      {"another user's FIFO in a sticky group-writable folder", 01770, Whose::root, kFifo,
+       Whose::other, 0, 0, nullptr},
+      {"another user's file in a folder that is not sticky", 0777, Whose::root, kFile,
+       Whose::other, 0, 1, "cannot give the new file the owner and group of the old (4321:"},
+      {"a writable file in a folder the runner may not write", 0555, Whose::runner, kFile,
+       Whose::runner, 0, 1,
+       "Permission denied in its folder 'shared', where the new file is written before it "
+       "replaces the old"},
+  };
+  if (geteuid() != 0) GTEST_SKIP() << "files of other users are made by root";
+  const fs::path shared = path("shared"), entry = shared / "out.png", victim = path("victim.png");
+  for (const Runner& runner : runners()) {
+    for (const Shared& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", as " + runner.who);
+      fs::remove_all(shared);
+      fs::create_directory(shared);
+      ASSERT_EQ(chown(shared.c_str(), owner(c.folder_owner, runner), runner.gid), 0);
+      ASSERT_EQ(chmod(shared.c_str(), c.folder_mode), 0);
+      put(victim, "secret");  // what a link leads to
+      ASSERT_EQ(chown(victim.c_str(), runner.uid, runner.gid), 0);
+      ASSERT_EQ(chmod(victim.c_str(), 0600), 0);
+      if (c.kind == kLink) {
+        fs::create_symlink(victim, entry);
+      } else if (c.kind == kFile) {
+        put(entry, "old");
+        ASSERT_EQ(chmod(entry.c_str(), 0666), 0);
+      } else {
+        ASSERT_EQ(mkfifo(entry.c_str(), 0666), 0);
+        ASSERT_EQ(chmod(entry.c_str(), 0666), 0);
+      }
+      ASSERT_EQ(lchown(entry.c_str(), owner(c.entry_owner, runner), runner.gid), 0);
+      int reader = c.kind == kFifo ? open(entry.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+
+      ToolRun run = tool_as(runner, fill_to("shared/out.png"));
+      int expected = runner.account ? c.exit_as_user : c.exit_as_root;
+      EXPECT_EQ(run.exit_code, expected) << run.err;
+      if (expected != 0) {
+        EXPECT_TRUE(run.err.starts_with("kvrn: error: cannot write 'shared/out.png': ")) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+      }
+      std::string written = c.kind == kLink ? bytes_of(victim) : "";
+      if (c.kind == kFile) written = bytes_of(entry);
+      if (c.kind == kFifo) {
+        char buffer[4096];
+        ssize_t size = read(reader, buffer, sizeof buffer);
+        written.assign(buffer, static_cast<size_t>(std::max<ssize_t>(size, 0)));
+        close(reader);
+      }
+      const char* kept = c.kind == kLink ? "secret" : c.kind == kFile ? "old" : "";
+      EXPECT_EQ(written, expected == 0 ? reference_ : kept);
+      struct stat status {};
+      ASSERT_EQ(lstat(entry.c_str(), &status), 0);
+      EXPECT_EQ(status.st_uid, owner(c.entry_owner, runner));
+      EXPECT_EQ(S_ISLNK(status.st_mode), c.kind == kLink);
+      expect_no_leftovers();
+    }
+  }
+}
+
+// A path of 4,095 bytes, the most the system takes: the temporary file is
+// named in its folder, not by a path 8 bytes longer.
+TEST_F(Outputs, AnOutputPathOfTheLongestLengthIsWritten) {
+  std::string full = fs::absolute(dir_).string();
+  fs::path folder = fs::absolute(dir_);
+  // Folders until a short name is left, one that the temporary name does
+  // not shorten: only its path is too long.
+  while (4095 - full.size() > 30) {
+    folder /= std::string(std::min<size_t>(200, 4095 - full.size() - 12), 'd');
+    full = folder.string();
+  }
+  fs::create_directories(folder);
+  std::string name(4095 - full.size() - 1 - 4, 'n');
+  std::string output = full + "/" + name + ".png";
+  ASSERT_EQ(output.size(), 4095u);
+  expect_success(tool(fill_to(output)));
+  EXPECT_EQ(bytes_of(output), reference_);
+}
+
+// As `mode` and `acl` (in libacl's short text form) say, of a file.
+std::string acl_text(const fs::path& file) {
+  acl_t acl = acl_get_file(file.c_str(), ACL_TYPE_ACCESS);
+  if (!acl) return std::string("no ACL: ") + strerror(errno);
+  char* text = acl_to_any_text(acl, nullptr, ',', TEXT_ABBREVIATE);
+  std::string result = text ? text : "";
+  acl_free(text);
+  acl_free(acl);
+  return result;
+}
+std::string attribute(const fs::path& file, const char* name) {
+  char value[256];
+  ssize_t size = getxattr(file.c_str(), name, value, sizeof value);
+  return size < 0 ? std::string("none: ") + strerror(errno) : std::string(value, size);
+}
+void set_acl(const fs::path& file, acl_type_t type, const char* text) {
+  acl_t acl = acl_from_text(text);
+  ASSERT_NE(acl, nullptr) << text;
+  int result = acl_set_file(file.c_str(), type, acl);
+  acl_free(acl);
+  ASSERT_EQ(result, 0) << file << ": " << strerror(errno);
+}
+
+// What the kernel makes of a new file in the folder, as touch makes it.
+std::string acl_of_a_new_file(const fs::path& folder) {
+  fs::path probe = folder / "touched";
+  close(open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666));
+  std::string acl = acl_text(probe);
+  fs::remove(probe);
+  return acl;
+}
+
+// A replaced file keeps its access ACL and user extended attributes, and a
+// new one gets what the folder's default ACL gives any new file.
+TEST_F(Outputs, ReplacingKeepsTheAclAndAttributesANewFileGetsTheDefaultAcl) {
+  put(path("probe"), "");
+  acl_t probe = acl_from_text("u::rw-,u:4321:rw-,g::r--,m::rw-,o::---");
+  bool acls = acl_set_file(path("probe").c_str(), ACL_TYPE_ACCESS, probe) == 0 || errno != ENOTSUP;
+  acl_free(probe);
+  bool attributes = setxattr(path("probe").c_str(), "user.probe", "1", 1, 0) == 0 ||
+                    errno != ENOTSUP;
+  fs::remove(path("probe"));
+  if (!acls || !attributes) {
+    GTEST_SKIP() << "the file system of " << dir_ << " keeps no "
+                 << (acls ? "user extended attributes" : "POSIX ACLs");
+  }
+  for (const Runner& runner : runners()) {
+    SCOPED_TRACE(runner.who);
+    fs::remove_all(path("kept"));
+    fs::create_directory(path("kept"));
+    ASSERT_EQ(chown(path("kept").c_str(), runner.uid, runner.gid), 0);
+    put(path("kept/out.png"), "old");
+    ASSERT_EQ(chown(path("kept/out.png").c_str(), runner.uid, runner.gid), 0);
+    set_acl(path("kept/out.png"), ACL_TYPE_ACCESS, "u::rw-,u:4321:rw-,g::r--,m::rw-,o::---");
+    ASSERT_EQ(setxattr(path("kept/out.png").c_str(), "user.origin", "camera 7", 8, 0), 0);
+    std::string acl = acl_text(path("kept/out.png"));
+    mode_t mode = mode_of(path("kept/out.png"));
+    expect_success(tool_as(runner, fill_to("kept/out.png")));
+    EXPECT_EQ(bytes_of(path("kept/out.png")), reference_);
+    EXPECT_EQ(acl_text(path("kept/out.png")), acl);
+    EXPECT_EQ(mode_of(path("kept/out.png")), mode);
+    EXPECT_EQ(attribute(path("kept/out.png"), "user.origin"), "camera 7");
+
+    set_acl(path("kept"), ACL_TYPE_DEFAULT, "u::rwx,u:4321:rwx,g::r-x,m::rwx,o::r-x");
+    std::string touched = acl_of_a_new_file(path("kept"));
+    expect_success(tool_as(runner, fill_to("kept/new.png")));
+    EXPECT_EQ(acl_text(path("kept/new.png")), touched);
+  }
+}
+
+// A permission that cannot be kept is an error, and the old file stays.
+TEST_F(Outputs, PermissionsThatCannotBeKeptFailTheWrite) {
+  put(path("out.png"), "old");
+  ToolRun run = run_shell("KVRN_TEST_FCHMOD_ERRNO=1 LD_PRELOAD=" KVRN_FILE_EVENTS
+                          " $KVRN fill in.png out.png --level 50 --color 204080",
+                          dir_);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "kvrn: error: cannot write 'out.png': cannot give the new file the "
+                     "permissions of the old: Operation not permitted\n");
+  EXPECT_EQ(bytes_of(path("out.png")), "old");
+  expect_no_leftovers();
+}
+
+// A hidden folder swapped for a link to another file just after it is made
+// leads nowhere: nothing is done to a folder kvrn made by its name.
+TEST_F(Outputs, FadesStagingFolderIsNeverReachedByName) {
+  put(path("victim.png"), "secret");
+  ASSERT_EQ(chmod(path("victim.png").c_str(), 0600), 0);
+  for (bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "into an existing folder" : "into a new folder");
+    if (existing) fs::create_directory(path("frames"));
+    ToolRun run = run_shell("KVRN_TEST_SWAP_FOLDERS=$PWD/victim.png LD_PRELOAD=" KVRN_FILE_EVENTS
+                            " $KVRN fade in.png frames --color 000000 --frames 2",
+                            dir_);
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    EXPECT_EQ(mode_of(path("victim.png")), S_IFREG | 0600);
+    EXPECT_EQ(bytes_of(path("victim.png")), "secret");
+  }
+}
+
+// The frames go into an existing folder all or none: a frame name that
+// another user owns in a sticky folder is refused before anything is
+// written, and whatever happens during the moves into place (a frame name
+// turned into a folder, a signal) leaves the old frames or all new ones.
+TEST_F(Outputs, FadeIntoAnExistingFolderMovesAllFramesOrNone) {
+  const std::string fade =
+      " $KVRN fade in.png frames --color 000000 --frames 4";
+  auto old_frames = [&] {
+    fs::remove_all(path("frames"));
+    fs::create_directory(path("frames"));
+    for (const char* name : {"frame_001.png", "frame_002.png", "frame_004.png"}) {
+      put(path("frames") / name, std::string("old ") + name);
+    }
+  };
+  auto expect_old = [&] {
+    for (const char* name : {"frame_001.png", "frame_002.png", "frame_004.png"}) {
+      EXPECT_EQ(bytes_of(path("frames") / name), std::string("old ") + name);
+    }
+    expect_no_leftovers();
+  };
+  // Four renames write the frames in the staging folder; the next are the
+  // commit's. Before the commit's second rename, frame 3's name becomes a
+  // folder: every frame moved so far goes back.
+  old_frames();
+  ToolRun blocked = run_shell("KVRN_TEST_RENAME=6 KVRN_TEST_RENAME_MKDIR=frames/frame_003.png "
+                              "LD_PRELOAD=" KVRN_FILE_EVENTS + fade, dir_);
+  EXPECT_EQ(blocked.exit_code, 1);
+  EXPECT_EQ(blocked.err, "kvrn: error: cannot write the folder 'frames': 'frame_003.png' in it is "
+                         "not a regular file\n");
+  EXPECT_TRUE(fs::is_directory(path("frames/frame_003.png")));
+  expect_old();
+
+  // SIGINT there waits until every frame is in place.
+  old_frames();
+  ToolRun stopped = run_shell("KVRN_TEST_RENAME=6 KVRN_TEST_RENAME_SIGNAL=2 LD_PRELOAD="
+                              KVRN_FILE_EVENTS " exec" + fade, dir_);
+  EXPECT_EQ(stopped.signal, SIGINT);
+  for (const char* name : {"frame_001.png", "frame_002.png", "frame_003.png", "frame_004.png"}) {
+    EXPECT_EQ(output(std::string("frames/") + name).width, 5) << name;
+  }
+  expect_no_leftovers();
+
+  if (geteuid() != 0) return;  // another user's frame is made by root
+  for (const Runner& runner : runners()) {
+    SCOPED_TRACE(runner.who);
+    old_frames();
+    ASSERT_EQ(chmod(path("frames").c_str(), 01777), 0);
+    ASSERT_EQ(chown(path("frames/frame_002.png").c_str(), kOtherUser, kOtherUser), 0);
+    for (const char* name : {"frame_001.png", "frame_004.png"}) {
+      ASSERT_EQ(chown((path("frames") / name).c_str(), runner.uid, runner.gid), 0);
+    }
+    ToolRun refused = tool_as(runner, {"fade", "in.png", "frames", "--color", "000000",
+                                       "--frames", "4"});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_NE(refused.err.find("kvrn: error: cannot write the folder 'frames': 'frame_002.png' in "
+                               "it belongs to another user, in a sticky folder"),
+              std::string::npos)
+        << refused.err;
+    expect_old();
+  }
+}
+
+// A fade into a link to a name not taken yet makes the folder there, as a
+// file output through such a link makes the file.
+TEST_F(Outputs, FadeIntoADanglingLinkMakesTheFolderItNames) {
+  fs::create_symlink("made", path("frames"));
+  expect_success(tool({"fade", "in.png", "frames", "--color", "000000", "--frames", "2"}));
+  EXPECT_EQ(fs::read_symlink(path("frames")), "made");
+  EXPECT_EQ(entries(path("made")), (std::set<std::string>{"frame_001.png", "frame_002.png"}));
 }
 
 // What bash offers for the words typed so far (the last one being completed).

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,22 @@ inline void expect_same_picture(const Png& expected, const Png& actual) {
   }
 }
 
+// Who runs the tool. As root, the tests run it both as root and as an
+// unprivileged user, whom the rules of shared folders treat differently;
+// run by anyone else, as that user alone.
+struct Runner {
+  const char* who;
+  std::optional<Account> account;  // none: as the tests themselves run
+  uid_t uid;
+  gid_t gid;
+};
+inline std::vector<Runner> runners() {
+  if (geteuid() != 0) return {{"the user running the tests", std::nullopt, geteuid(), getegid()}};
+  return {{"root", std::nullopt, 0, 0}, {"an unprivileged user", Account{65534, 65534}, 65534, 65534}};
+}
+// A user who is neither the runner nor root, for files of another user.
+constexpr uid_t kOtherUser = 4321;
+
 class Cli : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -101,6 +118,20 @@ class Cli : public ::testing::Test {
   fs::path path(const std::string& name) const { return dir_ / name; }
   ToolRun tool(const std::vector<std::string>& arguments) const {
     return run_tool(arguments, dir_);
+  }
+  // As `runner`, to whom the test's folder is given.
+  ToolRun tool_as(const Runner& runner, const std::vector<std::string>& arguments) const {
+    give_folder(runner);
+    return run_tool(arguments, dir_, {0, 0, runner.account});
+  }
+  ToolRun shell_as(const Runner& runner, const std::string& command) const {
+    give_folder(runner);
+    return run_shell(command, dir_, {0, 0, runner.account});
+  }
+  void give_folder(const Runner& runner) const {
+    if (runner.account) {
+      ASSERT_EQ(chown(dir_.c_str(), runner.uid, runner.gid), 0) << strerror(errno);
+    }
   }
   // Done, quietly, with no temporary file left anywhere in the folder.
   void expect_success(const ToolRun& result) const {

@@ -2,9 +2,11 @@
 #include "tests/cli/tool.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <png.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -34,6 +36,38 @@ double now() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// The tool as any user may run it: its build folder may be closed to
+// others (CI builds under root's home), so the tool and its library are
+// copied once into a folder that is not.
+std::filesystem::path tool_for_anyone() {
+  static const std::filesystem::path copy = [] {
+    std::string name = (std::filesystem::temp_directory_path() / "kvrn-tool-XXXXXX").string();
+    if (!mkdtemp(name.data()) || chmod(name.c_str(), 0755) != 0) {
+      throw std::runtime_error("cannot make a folder for the tool");
+    }
+    std::filesystem::path folder = name;
+    std::filesystem::path library = KVRN_LIBRARY;
+    std::filesystem::copy_file(KVRN_TOOL, folder / "kvrn");
+    std::filesystem::copy_file(library, folder / library.filename());
+    std::atexit([] { std::filesystem::remove_all(copy); });
+    return folder;
+  }();
+  return copy / "kvrn";
+}
+
+// In the child, as root: from now on, the account's user alone.
+void become(const Account& account) {
+  if (setgroups(0, nullptr) != 0 || setresgid(account.gid, account.gid, account.gid) != 0 ||
+      setresuid(account.uid, account.uid, account.uid) != 0) {
+    _exit(127);
+  }
+  setenv("LD_LIBRARY_PATH", tool_for_anyone().parent_path().c_str(), 1);
+}
+
+std::string tool_path(const ToolLimits& limits) {
+  return limits.account ? tool_for_anyone().string() : std::string(KVRN_TOOL);
+}
+
 // In the child: standard streams to /dev/null and the capture files.
 void redirect(const std::filesystem::path& folder) {
   int in_fd = open("/dev/null", O_RDONLY);
@@ -43,11 +77,14 @@ void redirect(const std::filesystem::path& folder) {
   dup2(in_fd, 0);
   dup2(out_fd, 1);
   dup2(err_fd, 2);
-  // The tool gets the stop signals as a user's shell would give them.
-  for (int stop : {SIGINT, SIGTERM, SIGHUP}) signal(stop, SIG_DFL);
+  // The tool gets every signal as a user's shell would give it, and a
+  // signal that dumps core leaves no core file in the folder.
+  for (int stop = 1; stop < NSIG; ++stop) signal(stop, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
+  rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
 }
 
 ToolRun wait_for(pid_t child, const std::filesystem::path& folder, double start) {
@@ -71,9 +108,11 @@ ToolRun wait_for(pid_t child, const std::filesystem::path& folder, double start)
 ToolProcess::ToolProcess(const std::vector<std::string>& arguments,
                          const std::filesystem::path& folder, const ToolLimits& limits)
     : folder_(folder), start_(now()) {
+  std::string tool = tool_path(limits);
   pid_ = fork();
   if (pid_ == 0) {
     redirect(folder);
+    if (limits.account) become(*limits.account);
     if (limits.file_size > 0) {
       signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
       rlimit limit{static_cast<rlim_t>(limits.file_size), static_cast<rlim_t>(limits.file_size)};
@@ -84,22 +123,25 @@ ToolProcess::ToolProcess(const std::vector<std::string>& arguments,
                    static_cast<rlim_t>(limits.address_space)};
       setrlimit(RLIMIT_AS, &limit);
     }
-    std::vector<char*> argv{const_cast<char*>(KVRN_TOOL)};
+    std::vector<char*> argv{tool.data()};
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(KVRN_TOOL, argv.data());
+    execv(tool.c_str(), argv.data());
     _exit(127);
   }
 }
 
 ToolRun ToolProcess::finish() { return wait_for(pid_, folder_, start_); }
 
-ToolRun run_shell(const std::string& command, const std::filesystem::path& folder) {
+ToolRun run_shell(const std::string& command, const std::filesystem::path& folder,
+                  const ToolLimits& limits) {
   double start = now();
+  std::string tool = tool_path(limits);
   pid_t child = fork();
   if (child == 0) {
     redirect(folder);
-    setenv("KVRN", KVRN_TOOL, 1);
+    if (limits.account) become(*limits.account);
+    setenv("KVRN", tool.c_str(), 1);
     execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }

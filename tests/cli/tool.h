@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,18 @@ struct ToolRun {
   double seconds = 0;  // wall time
 };
 
+// A user the tool can be run as, by a test running as root.
+struct Account {
+  uid_t uid;
+  gid_t gid;
+};
+
 struct ToolLimits {
   long file_size = 0;     // above 0: every write past this many bytes of a file fails (EFBIG)
   long address_space = 0; // above 0: the tool's virtual memory, a guard for the machine
+  // Run as this user, with no supplementary groups (the tests must run as
+  // root), from a copy of the tool and its library that any user may run.
+  std::optional<Account> account = std::nullopt;
 };
 
 // The tool started in `folder` with `arguments`, standard input from
@@ -45,7 +55,8 @@ inline ToolRun run_tool(const std::vector<std::string>& arguments,
   return ToolProcess(arguments, folder, limits).finish();
 }
 // Runs a /bin/sh command line in `folder`, with the tool's path in $KVRN.
-ToolRun run_shell(const std::string& command, const std::filesystem::path& folder);
+ToolRun run_shell(const std::string& command, const std::filesystem::path& folder,
+                  const ToolLimits& limits = {});
 
 // An 8-bit RGBA picture, rows top-down as in the file.
 struct Png {
