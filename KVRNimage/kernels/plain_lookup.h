@@ -17,6 +17,7 @@
 
 #include "KVRNimage/frame/KVRNimage.h"
 #include "KVRNimage/kernels/blend_rules.h"
+#include "KVRNimage/kernels/marked_groups.h"
 #include "KVRNimage/kernels/rows.h"
 #include "KVRNimage/kernels/rows_scalar.h"
 
@@ -77,23 +78,34 @@ struct PlainLookupRule {
     if (!marked.tabled)
       plain_masked_row(row, mask, count, marked.rule, unmarked.rule, fill_unmarked);
     else if (fill_unmarked)
-      scalar_masked_row(row, mask, count, marked.tables, unmarked.tables, true);
-    else marked_pairs(row, mask, count, marked.tables);
+      both_kinds(row, mask, count, marked.tables, unmarked.tables);
+    else
+      marked_only(row, mask, count, marked.tables);
   }
 
  private:
-  // Marked pixels only, decided a pair at a time: one test skips two
-  // unmarked pixels, so runs of either kind cost half the branches.
-  static void marked_pairs(PXDATA* row, const PXDATA* mask, size_t count,
-                           const PlainTables& tables) {
-    size_t i = 0;
-    for (; i + 2 <= count; i += 2) {
-      if (!is_marked(mask[i].value | mask[i + 1].value)) continue;
-      for (size_t j = i; j < i + 2; ++j)
-        if (is_marked(mask[j].value))
-          row[j].value = blend_pixel(row[j].value, row[j].value, tables);
+  // Every pixel through the tables of its colour, chosen by its mark with no
+  // branch (marked_groups.h).
+  static void both_kinds(PXDATA* row, const PXDATA* mask, size_t count, const PlainTables& marked,
+                         const PlainTables& unmarked) {
+#pragma GCC unroll 4
+    for (size_t i = 0; i < count; ++i) {
+      const PlainTables& tables = *choose(mark_choice(mask[i].value), &marked, &unmarked);
+      row[i].value = blend_pixel(row[i].value, row[i].value, tables);
     }
-    scalar_masked_row(row + i, mask + i, count - i, tables, tables, false);
+  }
+
+  // Marked pixels only, in groups of four (marked_groups.h); the last pixels
+  // of the row one by one.
+  static void marked_only(PXDATA* row, const PXDATA* mask, size_t count,
+                          const PlainTables& tables) {
+    const size_t done = each_marked_group(row, mask, count, [&](const GroupAddresses& at) {
+      uint32_t pixels[group_pixels];
+      for (size_t k = 0; k < group_pixels; ++k) pixels[k] = *at.from[k];
+      for (size_t k = 0; k < group_pixels; ++k)
+        *at.to[k] = blend_pixel(pixels[k], pixels[k], tables);
+    });
+    scalar_masked_row(row + done, mask + done, count - done, tables, tables, false);
   }
 };
 

@@ -12,6 +12,7 @@
 // 32-bit x86 builds use MMX, two pixels per register: each byte alone in a
 // 16-bit lane times 2s fits the lane whole, and its high byte is the
 // quotient. The exports empty the MMX state afterwards (mmx_state.h).
+#include "KVRNimage/kernels/marked_groups.h"
 #include "KVRNimage/kernels/rows.h"
 #include "KVRNimage/kernels/rows_scalar.h"
 
@@ -181,35 +182,39 @@ inline __m64 unmarked_halves(const PXDATA* mask, __m64 byte_2) {
   return _mm_cmpeq_pi32(_mm_and_si64(load_two(mask), byte_2), _mm_setzero_si64());
 }
 
-// Pairs of pixels. Filling both kinds, each pixel takes the marked or the
-// other colour terms by its mask, with no branch (both colours share s).
-// Filling the marked pixels only, the mask decides per pair before any
-// arithmetic, and an unmarked pixel is not written.
+// Two words, from wherever they lie, as the two pixels of a register.
+inline __m64 load_pair(const uint32_t* first, const uint32_t* second) {
+  return _mm_unpacklo_pi32(_mm_cvtsi32_si64(int(*first)), _mm_cvtsi32_si64(int(*second)));
+}
+
+inline void store_pair(uint32_t* first, uint32_t* second, __m64 pixels) {
+  *first = uint32_t(_mm_cvtsi64_si32(pixels));
+  *second = uint32_t(_mm_cvtsi64_si32(_mm_unpackhi_pi32(pixels, pixels)));
+}
+
+// Filling both kinds: pairs of pixels, each taking the marked or the other
+// colour terms by its mask, with no branch (both colours share s). Filling
+// the marked pixels only: groups of four with no branch on single marks
+// (marked_groups.h), two pairs each, so that an unmarked pixel is neither
+// read nor written.
 size_t mmx_masked_fast(PXDATA* row, const PXDATA* mask, size_t count, const MmxBlend& marked,
                        const MmxBlend& unmarked, bool fill_unmarked) {
   const MmxRegisters k(marked);
-  const __m64 byte_2 = _mm_set1_pi32(0x00FF0000);
-  size_t i = 0;
-  if (fill_unmarked) {
-    const __m64 other = _mm_xor_si64(k.terms, _mm_set1_pi32(int(colour_term_word(unmarked))));
-    for (; i + 2 <= count; i += 2) {
-      const __m64 unmarked_terms = _mm_and_si64(unmarked_halves(mask + i, byte_2), other);
-      const __m64 terms = _mm_xor_si64(k.terms, unmarked_terms);
-      store_two(row + i, mmx_pixels(load_two(row + i), k, terms));
-    }
-    return i;
+  if (!fill_unmarked) {
+    return each_marked_group(row, mask, count, [&](const GroupAddresses& at) {
+      const __m64 first = load_pair(at.from[0], at.from[1]);
+      const __m64 second = load_pair(at.from[2], at.from[3]);
+      store_pair(at.to[0], at.to[1], mmx_pixels(first, k, k.terms));
+      store_pair(at.to[2], at.to[3], mmx_pixels(second, k, k.terms));
+    });
   }
+  const __m64 byte_2 = _mm_set1_pi32(0x00FF0000);
+  const __m64 other = _mm_xor_si64(k.terms, _mm_set1_pi32(int(colour_term_word(unmarked))));
+  size_t i = 0;
   for (; i + 2 <= count; i += 2) {
-    const bool first = is_marked(mask[i].value), second = is_marked(mask[i + 1].value);
-    if (!first && !second) continue;
-    const __m64 blended = mmx_pixels(load_two(row + i), k, k.terms);
-    if (first && second) {
-      store_two(row + i, blended);
-    } else if (first) {
-      row[i].value = uint32_t(_mm_cvtsi64_si32(blended));
-    } else {
-      row[i + 1].value = uint32_t(_mm_cvtsi64_si32(_mm_unpackhi_pi32(blended, blended)));
-    }
+    const __m64 unmarked_terms = _mm_and_si64(unmarked_halves(mask + i, byte_2), other);
+    const __m64 terms = _mm_xor_si64(k.terms, unmarked_terms);
+    store_two(row + i, mmx_pixels(load_two(row + i), k, terms));
   }
   return i;
 }

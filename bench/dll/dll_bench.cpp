@@ -235,6 +235,18 @@ std::vector<PXDATA> chessboard_mask(Size size) {
   return mask;
 }
 
+// Each pixel marked or not by a fixed pseudo-random draw, half of them
+// marked: the hard case of a mask, whose marks no branch can predict.
+std::vector<PXDATA> random_mask(Size size) {
+  std::vector<PXDATA> mask(size.pixels());
+  uint32_t state = 2463534242u;
+  for (PXDATA& m : mask) {
+    state = state * 1664525u + 1013904223u;
+    m.value = (state >> 31) ? 0x00FF0000u : 0;
+  }
+  return mask;
+}
+
 // ---- Timing -------------------------------------------------------------------
 
 struct Subject {
@@ -361,10 +373,9 @@ void kernel_groups(const Exports& x, Size size, int rounds, const std::string& o
   const int w = size.width, h = size.height, n = int(size.pixels());
   Surface dest(size), src(size), colour(size);
   for (size_t i = 0; i < size.pixels(); ++i) colour.pixels()[i].value = 0x00996633u;
-  const std::vector<PXDATA> mask = chessboard_mask(size);
+  const std::vector<PXDATA> squares = chessboard_mask(size), random = random_mask(size);
   PXDATA* d = dest.pixels();
   PXDATA* s = src.pixels();
-  PXDATA* m = const_cast<PXDATA*>(mask.data());
 
   auto platform = [&](Group& group) {
     group.floors(size.bytes());
@@ -389,17 +400,32 @@ void kernel_groups(const Exports& x, Size size, int rounds, const std::string& o
     platform(masked);
     masked.subject("DrawSemiTrans_subNormal", [=] { x.fill_plain(d, w, h, w, h, level, color); });
     masked.subject("DrawSemiTrans_subMMX", [=] { x.fill_mmx(d, w, h, w, h, level, color); });
+    // The squares' marks change every 16 pixels, the random mask's at every
+    // other pixel; both are compared with the unmasked fill, and the random
+    // mask with the squares.
+    const std::pair<const char*, const std::vector<PXDATA>*> masks[] = {{"", &squares},
+                                                                       {":random", &random}};
     for (int fill_unmarked : {1, 0}) {
-      const std::string suffix = fill_unmarked ? "" : ":marked-only";
-      masked.subject("DrawSemiTransMJump_subNormal" + suffix, [=] {
-        x.masked_plain(d, m, w, h, w, h, w, h, level, color, other_color, fill_unmarked);
-      });
-      masked.subject("DrawSemiTransMJump_subMMX" + suffix, [=] {
-        x.masked_mmx(d, m, w, h, w, h, w, h, level, color, other_color, fill_unmarked);
-      });
-      masked.compare("DrawSemiTransMJump_subNormal" + suffix, "DrawSemiTransMJump_subMMX" + suffix);
-      masked.compare("DrawSemiTransMJump_subNormal" + suffix, "DrawSemiTrans_subNormal");
-      masked.compare("DrawSemiTransMJump_subMMX" + suffix, "DrawSemiTrans_subMMX");
+      for (const auto& [mask_name, mask] : masks) {
+        PXDATA* m = const_cast<PXDATA*>(mask->data());
+        const std::string suffix = std::string(fill_unmarked ? "" : ":marked-only") + mask_name;
+        const std::string plain = "DrawSemiTransMJump_subNormal" + suffix;
+        const std::string mmx = "DrawSemiTransMJump_subMMX" + suffix;
+        masked.subject(plain, [=] {
+          x.masked_plain(d, m, w, h, w, h, w, h, level, color, other_color, fill_unmarked);
+        });
+        masked.subject(mmx, [=] {
+          x.masked_mmx(d, m, w, h, w, h, w, h, level, color, other_color, fill_unmarked);
+        });
+        masked.compare(plain, mmx);
+        masked.compare(plain, "DrawSemiTrans_subNormal");
+        masked.compare(mmx, "DrawSemiTrans_subMMX");
+        if (*mask_name) {
+          const std::string squares_suffix = fill_unmarked ? "" : ":marked-only";
+          masked.compare(plain, "DrawSemiTransMJump_subNormal" + squares_suffix);
+          masked.compare(mmx, "DrawSemiTransMJump_subMMX" + squares_suffix);
+        }
+      }
     }
     masked.run(rounds);
   }
