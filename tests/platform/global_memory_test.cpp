@@ -36,6 +36,10 @@ TEST(GlobalMemory, MovableZeroFilledBlockLocksAndFreesWhileLocked) {
 // The pages of a zero-filled block are committed only when touched, as on
 // the platform: here one page in the middle of 256 MiB.
 TEST(GlobalMemory, AZeroFilledBlockIsCommittedOnlyWhereTouched) {
+  if (kvrn::test::kSanitized) {
+    GTEST_SKIP() << "a sanitizer's calloc is its own, and may fill the block "
+                    "(ThreadSanitizer's does)";
+  }
   constexpr size_t kBytes = size_t{256} << 20;
   HGLOBAL block = GlobalAlloc(GHND, kBytes);
   ASSERT_NE(block, nullptr);
