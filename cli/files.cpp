@@ -267,8 +267,10 @@ void keep_permissions(int existing, int fd, const struct stat& old) {
   if (!acl && errno == ENOTSUP) return;  // a file system without ACLs: the permissions are all
   int result = acl ? ::acl_set_fd(fd, acl) : -1;
   int error = errno;
+  // One that only repeats the permissions needs no ACL where there are none.
+  bool minimal = acl && ::acl_equiv_mode(acl, nullptr) == 0;
   if (acl) ::acl_free(acl);
-  if (result != 0) {
+  if (result != 0 && !(error == ENOTSUP && minimal)) {
     refuse(std::string("cannot keep the access ACL of the old file: ") + std::strerror(error));
   }
 }

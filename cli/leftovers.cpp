@@ -75,10 +75,9 @@ void remove_leftovers_on_signals() {
 
 Leftover::Leftover(int folder, const std::string& name, bool is_folder) {
   static long last_id = 0;
-  int own = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
   StopSignalsHeld held;
   id_ = ++last_id;
-  registry.push_back({id_, own, name, is_folder});
+  registry.push_back({id_, folder, name, is_folder});
 }
 
 Leftover& Leftover::operator=(Leftover&& other) noexcept {
@@ -93,12 +92,7 @@ Leftover& Leftover::operator=(Leftover&& other) noexcept {
 void Leftover::release() {
   if (id_ == 0) return;
   StopSignalsHeld held;
-  auto entry = std::find_if(registry.begin(), registry.end(),
-                            [this](const Entry& e) { return e.id == id_; });
-  if (entry != registry.end()) {
-    if (entry->folder >= 0) ::close(entry->folder);
-    registry.erase(entry);
-  }
+  std::erase_if(registry, [this](const Entry& e) { return e.id == id_; });
   id_ = 0;
 }
 

@@ -31,8 +31,8 @@ class StopSignalsHeld {
 };
 
 // Registers `name` in the folder open as `folder` for removal by the
-// handlers for as long as it lives; it removes nothing itself, and keeps a
-// handle of its own on the folder. A folder is removed with rmdir, so
+// handlers for as long as it lives; it removes nothing itself, and the
+// folder must stay open as long. A folder is removed with rmdir, so
 // register a folder before the files made in it: the handlers remove the
 // latest first.
 class Leftover {

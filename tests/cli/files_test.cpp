@@ -38,10 +38,11 @@ mode_t mode_of(const fs::path& path) {
   EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
   return status.st_mode;
 }
-mode_t new_file_mode() {
+// The mode a new file or folder made with `mode` gets.
+mode_t new_mode(mode_t mode) {
   mode_t mask = umask(0);
   umask(mask);
-  return 0666 & ~mask;
+  return mode & ~mask;
 }
 
 class Outputs : public Cli {
@@ -80,7 +81,7 @@ TEST_F(Outputs, EachKindOfDestinationIsWrittenAsUnixToolsWriteIt) {
       {"a new file", nullptr, "new.png", 0, nullptr,
        [](const fs::path& dir, const std::string& reference) {
          EXPECT_EQ(bytes_of(dir / "new.png"), reference);
-         EXPECT_EQ(mode_of(dir / "new.png"), S_IFREG | new_file_mode());
+         EXPECT_EQ(mode_of(dir / "new.png"), S_IFREG | new_mode(0666));
        }},
       {"an existing file of mode 0600",
        [](const fs::path& dir) {
@@ -375,6 +376,13 @@ TEST_F(Outputs, FadeWritesAllFramesOrNone) {
   std::string long_name(255, 'f');
   expect_success(tool({"fade", "in.png", long_name, "--color", "000000", "--frames", "2"}));
   EXPECT_EQ(entries(path(long_name)), (std::set<std::string>{"frame_001.png", "frame_002.png"}));
+
+  // A thousand frames, with room for few files open at once.
+  ToolRun many = run_shell("ulimit -n 32 && $KVRN fade in.png many --color 000000 --frames 1000",
+                           dir_);
+  EXPECT_EQ(many.exit_code, 0) << many.err;
+  EXPECT_EQ(entries(path("many")).size(), 1000u);
+  expect_no_leftovers();
 
   // Every frame too large for the disk: no folder at all.
   write_png(path("large.png"), random_png(64, 64, 93));  // far more than 2000 bytes a frame
