@@ -39,6 +39,20 @@ const State kStates[] = {
     // Cells past the far edges show.
     {"window origin moved", [](HDC dc) { SetWindowOrgEx(dc, 100, 200, nullptr); }},
     {"clip rectangle", [](HDC dc) { IntersectClipRect(dc, 50, 40, 300, 200); }},
+    {"mirrored",
+     [](HDC dc) {
+       SetLayout(dc, LAYOUT_RTL);
+       SetViewportOrgEx(dc, 150, 120, nullptr);
+     }},
+    // An eighth of a turn about a point right of the bitmap's top: the clip
+    // box, two corners of the bitmap taken back to logical units, is not
+    // what can show.
+    {"rotated",
+     [](HDC dc) {
+       SetGraphicsMode(dc, GM_ADVANCED);
+       const XFORM turn{0.7071f, 0.7071f, -0.7071f, 0.7071f, 300, 0};
+       SetWorldTransform(dc, &turn);
+     }},
     // Logical y grows upward, from a device origin below the bitmap.
     {"flipped mapping",
      [](HDC dc) {
