@@ -15,7 +15,10 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|X86)$" OR
 endif()
 
 if(KVRN_X86_32)
-  set(KVRN_FLOAT_FLAGS -msse2 -mfpmath=sse)
+  # The float code names its processor, the compilers' usual one for 32-bit
+  # x86 (i686, generic tuning) with SSE2, so that it stays the same where the
+  # rest of a build is compiled for an older processor (the 32-bit DLL).
+  set(KVRN_FLOAT_FLAGS -march=i686 -mtune=generic -msse2 -mfpmath=sse)
   # The plain kernels run on every processor of the platform, so they are
   # compiled for the first one (no CMOV, no MMX, no SSE); the MMX kernels add
   # MMX to that and are the only code that may use it.

@@ -79,6 +79,14 @@ function(kvrn_windows_library dll objects static)
   set(settings -include ${PROJECT_SOURCE_DIR}/KVRNimage/platform/windows_build.h)
   target_compile_options(${objects} PRIVATE -fno-exceptions -fno-rtti -g ${settings})
   target_compile_options(${static} INTERFACE ${settings})
+  # Every export outside the MMX and float families runs on any x86
+  # processor, so the 32-bit DLL's code is compiled for the first one (no
+  # CMOV, no MMX, no SSE) wherever its sources ask for nothing else: the
+  # placements, the version query and whatever they reach. The flags of the
+  # MMX and float sources come after these and take their place.
+  if(KVRN_WINDOWS_BITS EQUAL 32)
+    target_compile_options(${objects} PRIVATE ${KVRN_BASE_FLAGS})
+  endif()
 
   set(patch 0)
   if(PROJECT_VERSION_PATCH)
