@@ -103,13 +103,21 @@ pc_build "$work/static" "$work/pc-static" --static
 check "pkg-config, static" static "$work/pc-static/consumer"
 
 # add_subdirectory: the library built as part of the consumer, which sets no
-# build type of its own.
+# build type of its own, on a machine without the tool's CLI11 and libpng
+# (CMake is told not to find them). The library is all it builds: in the
+# shared case no static library either.
 for kind in shared static; do
   shared=ON; [[ $kind == static ]] && shared=OFF
-  quiet cmake -S "$consumer" -B "$work/sub-$kind" -DKVRN_SOURCE_DIR="$root" -DBUILD_SHARED_LIBS=$shared
+  quiet cmake -S "$consumer" -B "$work/sub-$kind" -DKVRN_SOURCE_DIR="$root" -DBUILD_SHARED_LIBS=$shared \
+    -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON -DCMAKE_DISABLE_FIND_PACKAGE_CLI11=ON
   quiet cmake --build "$work/sub-$kind" --parallel "$jobs"
-  check "add_subdirectory, $kind" $kind "$work/sub-$kind/consumer"
+  check "add_subdirectory, $kind, without CLI11 and libpng" $kind "$work/sub-$kind/consumer"
 done
+extra=$(find "$work/sub-shared" -name '*.a' -printf '%P\n')
+if [[ -n $extra ]]; then
+  echo "add_subdirectory, shared: built a static library too: $extra" >&2
+  exit 1
+fi
 
 echo "== installed kvrn, from a moved prefix"
 mv "$work/both" "$work/moved"
