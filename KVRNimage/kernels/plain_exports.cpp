@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The plain variants: 32-bit integer arithmetic, any processor of the platform.
+// The plain variants: the plain rule, in integer arithmetic. Builds with
+// SSE2 (every x86-64 build, the 64-bit DLL included) run the vector rows of
+// their instruction-set level; the others look the rule up, and in the
+// 32-bit DLL that code uses the base instruction set of any x86 processor.
 #include "KVRNimage/frame/KVRNimage.h"
 #include "KVRNimage/kernels/kernels.h"
 #include "KVRNimage/kernels/plain_lookup.h"

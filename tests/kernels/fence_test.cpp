@@ -200,9 +200,9 @@ TEST_P(Fenced, AreasAgainstTheFenceReadNothingBeyond) {
 // (past the page's end) or before them (ahead of its start), for every short
 // width and split, so that the marked run ends at every offset up to 40
 // pixels (or 167) before the page boundary, and the unmarked run starts at
-// every offset after it. Only the x86-64 SSE2 rows read them (and discard what
-// they read), having no masked loads: for them the fence may be read, and
-// faults on a write. The areas test above checks that even they read
+// every offset after it. Only the SSE2 rows of x86-64 builds (the baseline,
+// the 64-bit DLL) read them and discard what they read, having no masked
+// loads: for them the fence may be read, and faults on a write. The areas test above checks that even they read
 // nothing outside the area.
 TEST_P(Fenced, UnmarkedPixelsInTheFenceAreNotTouched) {
   const Variant& v = GetParam();
