@@ -117,9 +117,10 @@ int run_command_line(const std::vector<std::string>& arguments) {
       "Files:\n"
       "'-' is standard input or output. Only PNG is read and written: an output name with a "
       "suffix must end in .png. A file is written under a temporary name beside it and renamed "
-      "into place when complete, keeping its permissions; a symbolic link is written through to "
-      "its target; a device or a FIFO is written directly. An output is never one of the "
-      "inputs. Pictures of up to " + std::to_string(kMaxSide) + "x" + std::to_string(kMaxSide) +
+      "into place when complete, keeping its owner, permissions, ACL and user extended "
+      "attributes; a symbolic link is written through to its target; a device or a FIFO is "
+      "written directly. In a sticky folder that others may write, another user's link is not "
+      "followed nor their file written. An output is never one of the inputs. Pictures of up to " + std::to_string(kMaxSide) + "x" + std::to_string(kMaxSide) +
       " pixels are read.\n"
       "\n"
       "Examples:\n"

@@ -114,7 +114,7 @@ bool another_users_in_sticky(const struct stat& file, const struct stat& folder)
 // world-writable, or the link belongs to the user or to the folder's owner.
 void check_may_follow(const struct stat& link, const struct stat& folder, const std::string& shown) {
   if ((folder.st_mode & S_IWOTH) && another_users_in_sticky(link, folder)) {
-    refuse(in_quotes(shown) + " is another user's symbolic link in a sticky folder that anyone may "
+    refuse(shown + " is another user's symbolic link in a sticky folder that anyone may "
            "write, and such a link is not followed");
   }
 }
@@ -168,7 +168,9 @@ LinkEnd follow_links(const std::string& name) {
       errno = ELOOP;
       refuse_errno();
     }
-    check_may_follow(link, status_of(end.place.folder.get()), shown_in(end.place));
+    // The name given is "it" in messages; a link it leads to is named.
+    check_may_follow(link, status_of(end.place.folder.get()),
+                     hops == 0 ? "it" : in_quotes(shown_in(end.place)));
     std::string target = read_link(end.place);
     int base = target.starts_with('/') ? AT_FDCWD : end.place.folder.get();
     end.place = place_in(base, end.place.folder_shown, target);

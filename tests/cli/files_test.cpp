@@ -407,7 +407,7 @@ uid_t owner(Whose whose, const Runner& runner) {
 // fs.protected_regular=2, fs.protected_fifos=1), whatever this machine's
 // settings, and replaces only what it may give the old file's owner.
 TEST_F(Outputs, SharedFoldersProtectWhatOthersOwn) {
-  enum Kind { kLink, kFile, kFifo };
+  enum Kind { kLink, kFile, kFifo, kLinkReached };  // the last: by way of the runner's own link
   struct Shared {
     const char* what;
     mode_t folder_mode;
@@ -424,6 +424,9 @@ TEST_F(Outputs, SharedFoldersProtectWhatOthersOwn) {
   const Shared cases[] = {
       {"another user's link in a sticky world-writable folder", 01777, Whose::root, kLink,
        Whose::other, 1, 1, link_refused},
+      {"another user's link there, reached through the runner's link", 01777, Whose::root,
+       kLinkReached, Whose::other, 1, 1,
+       "cannot write 'via.png': 'shared/out.png' is another user's symbolic link"},
       {"the folder owner's link there", 01777, Whose::root, kLink, Whose::root, 0, 0, nullptr},
       {"the runner's own link there", 01777, Whose::root, kLink, Whose::runner, 0, 0, nullptr},
       {"another user's link in a sticky folder only its owner may write", 01755, Whose::runner,
@@ -457,8 +460,10 @@ TEST_F(Outputs, SharedFoldersProtectWhatOthersOwn) {
       put(victim, "secret");  // what a link leads to
       ASSERT_EQ(chown(victim.c_str(), runner.uid, runner.gid), 0);
       ASSERT_EQ(chmod(victim.c_str(), 0600), 0);
-      if (c.kind == kLink) {
+      fs::remove(path("via.png"));
+      if (c.kind == kLink || c.kind == kLinkReached) {
         fs::create_symlink(victim, entry);
+        fs::create_symlink("shared/out.png", path("via.png"));
       } else if (c.kind == kFile) {
         put(entry, "old");
         ASSERT_EQ(chmod(entry.c_str(), 0666), 0);
@@ -469,14 +474,16 @@ TEST_F(Outputs, SharedFoldersProtectWhatOthersOwn) {
       ASSERT_EQ(lchown(entry.c_str(), owner(c.entry_owner, runner), runner.gid), 0);
       int reader = c.kind == kFifo ? open(entry.c_str(), O_RDONLY | O_NONBLOCK) : -1;
 
-      ToolRun run = tool_as(runner, fill_to("shared/out.png"));
+      const std::string output = c.kind == kLinkReached ? "via.png" : "shared/out.png";
+      ToolRun run = tool_as(runner, fill_to(output));
       int expected = runner.account ? c.exit_as_user : c.exit_as_root;
       EXPECT_EQ(run.exit_code, expected) << run.err;
       if (expected != 0) {
-        EXPECT_TRUE(run.err.starts_with("kvrn: error: cannot write 'shared/out.png': ")) << run.err;
+        EXPECT_TRUE(run.err.starts_with("kvrn: error: cannot write '" + output + "': ")) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
       }
-      std::string written = c.kind == kLink ? bytes_of(victim) : "";
+      bool link = c.kind == kLink || c.kind == kLinkReached;
+      std::string written = link ? bytes_of(victim) : "";
       if (c.kind == kFile) written = bytes_of(entry);
       if (c.kind == kFifo) {
         char buffer[4096];
@@ -484,12 +491,12 @@ TEST_F(Outputs, SharedFoldersProtectWhatOthersOwn) {
         written.assign(buffer, static_cast<size_t>(std::max<ssize_t>(size, 0)));
         close(reader);
       }
-      const char* kept = c.kind == kLink ? "secret" : c.kind == kFile ? "old" : "";
+      const char* kept = link ? "secret" : c.kind == kFile ? "old" : "";
       EXPECT_EQ(written, expected == 0 ? reference_ : kept);
       struct stat status {};
       ASSERT_EQ(lstat(entry.c_str(), &status), 0);
       EXPECT_EQ(status.st_uid, owner(c.entry_owner, runner));
-      EXPECT_EQ(S_ISLNK(status.st_mode), c.kind == kLink);
+      EXPECT_EQ(S_ISLNK(status.st_mode), link);
       expect_no_leftovers();
     }
   }
