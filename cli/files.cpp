@@ -191,15 +191,14 @@ std::string make_hidden(int folder, const std::string& name, const std::string& 
   std::string hidden(1, '.');
   hidden.append(name, 0, room).append(tag).append(1, '.').append(random, 'X');
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  made = -1;
   for (int tries = 0; tries < 100; ++tries) {
     unsigned char bytes[random];
     if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) break;
     for (size_t i = 0; i < random; ++i) hidden[hidden.size() - random + i] = kLetters[bytes[i] % 62];
     made = make(hidden.c_str());
-    if (made >= 0 || errno != EEXIST) return hidden;
+    if (made >= 0 || errno != EEXIST) break;
   }
-  made = -1;
-  errno = EEXIST;
   return hidden;
 }
 
