@@ -39,20 +39,24 @@ double now() {
 // The tool as any user may run it: its build folder may be closed to
 // others (CI builds under root's home), so the tool and its library are
 // copied once into a folder that is not.
-std::filesystem::path tool_for_anyone() {
-  static const std::filesystem::path copy = [] {
+struct ToolCopy {
+  ToolCopy() {
     std::string name = (std::filesystem::temp_directory_path() / "kvrn-tool-XXXXXX").string();
     if (!mkdtemp(name.data()) || chmod(name.c_str(), 0755) != 0) {
       throw std::runtime_error("cannot make a folder for the tool");
     }
-    std::filesystem::path folder = name;
+    folder = name;
     std::filesystem::path library = KVRN_LIBRARY;
     std::filesystem::copy_file(KVRN_TOOL, folder / "kvrn");
     std::filesystem::copy_file(library, folder / library.filename());
-    std::atexit([] { std::filesystem::remove_all(copy); });
-    return folder;
-  }();
-  return copy / "kvrn";
+  }
+  ~ToolCopy() { std::filesystem::remove_all(folder); }
+  std::filesystem::path folder;
+};
+
+std::filesystem::path tool_for_anyone() {
+  static const ToolCopy copy;
+  return copy.folder / "kvrn";
 }
 
 // In the child, as root: from now on, the account's user alone.
