@@ -170,7 +170,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   const kvrn::test::Window& paint_window = *paint_window_made;
   const kvrn::test::Window& area_window = *area_window_made;
   const bool with_area = data.ConsumeBool();
-  const int64_t aw = with_area ? area_w : paint_w, ah = with_area ? area_h : paint_h;
+  // The placement area as the platform reports it: a window reaching past
+  // the screen's ends is smaller than asked for.
+  RECT client{};
+  GetClientRect(with_area ? area_window.get() : paint_window.get(), &client);
+  const int64_t aw = client.right, ah = client.bottom;
 
   RECT view = draw_rect(data, extreme, 400), dest_rect{}, canvas{};
   if (extreme) {
