@@ -500,25 +500,23 @@ StagedFolder::StagedFolder(const std::string& target, const std::vector<std::str
     existing_ = Descriptor(
         ::openat(target_.folder.get(), target_.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (existing_.get() < 0 && errno != ENOENT) refuse_errno();
-    int parent_fd = target_.folder.get();
-    int made;
+    std::string beside = target_.name, tag = ".kvrn-fade";
+    mode_t mode = 0777;  // beside the target, it becomes the target: the umask and the
+                         // folder's default ACL are applied by the kernel
     if (existing_.get() >= 0) {
       if (!S_ISDIR(status_of(existing_.get()).st_mode)) refuse("a file of that name is in the way");
       if (::faccessat(existing_.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) refuse_errno();
       for (const std::string& name : names_) check_replaceable(name);
       // Inside the target, the staging folder is kvrn's alone.
-      parent_fd = existing_.get();
+      beside.clear();
+      tag = "kvrn-fade";
+      mode = 0700;
+    }
+    int parent_fd = staging_parent(), made;
+    {
       StopSignalsHeld held;
-      staging_name_ = make_hidden(parent_fd, "", "kvrn-fade", [&](const char* hidden) {
-        return ::mkdirat(parent_fd, hidden, 0700);
-      }, made);
-      if (made >= 0) folder_leftover_ = Leftover(parent_fd, staging_name_, true);
-    } else {
-      // Beside it, it becomes the target: made with the mode a new folder
-      // gets, the umask and the default ACL applied by the kernel.
-      StopSignalsHeld held;
-      staging_name_ = make_hidden(parent_fd, target_.name, ".kvrn-fade", [&](const char* hidden) {
-        return ::mkdirat(parent_fd, hidden, 0777);
+      staging_name_ = make_hidden(parent_fd, beside, tag, [&](const char* hidden) {
+        return ::mkdirat(parent_fd, hidden, mode);
       }, made);
       if (made >= 0) folder_leftover_ = Leftover(parent_fd, staging_name_, true);
     }
@@ -536,8 +534,15 @@ StagedFolder::StagedFolder(const std::string& target, const std::vector<std::str
       refuse("its staging folder was replaced as it was made");
     }
   } catch (const Refused& refused) {
+    // The folder made goes if it is still there and empty; anything else is
+    // left alone.
+    if (!staging_name_.empty()) ::unlinkat(staging_parent(), staging_name_.c_str(), AT_REMOVEDIR);
     fail(refused.reason);
   }
+}
+
+int StagedFolder::staging_parent() const {
+  return existing_.get() >= 0 ? existing_.get() : target_.folder.get();
 }
 
 void StagedFolder::fail(const std::string& reason) const {
@@ -645,8 +650,7 @@ void StagedFolder::commit_into_existing() {
 StagedFolder::~StagedFolder() {
   if (staging_name_.empty()) return;
   for (const std::string& name : names_) ::unlinkat(staging_.get(), name.c_str(), 0);
-  int parent = existing_.get() >= 0 ? existing_.get() : target_.folder.get();
-  ::unlinkat(parent, staging_name_.c_str(), AT_REMOVEDIR);
+  ::unlinkat(staging_parent(), staging_name_.c_str(), AT_REMOVEDIR);
 }
 
 }  // namespace kvrn::cli

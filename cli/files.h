@@ -126,6 +126,7 @@ class StagedFolder {
 
  private:
   [[noreturn]] void fail(const std::string& reason) const;
+  int staging_parent() const;  // the folder the staging folder is in
   // An existing name in the target may be replaced: a regular file that the
   // rules of sticky folders let kvrn replace.
   void check_replaceable(const std::string& name) const;
