@@ -26,10 +26,9 @@
 
 namespace kvrn::kernels {
 
-// All ones for a marked mask pixel (byte 2 not zero), 0 for another:
-// 1 + 255 .. 255 + 255 have bit 8 set, 0 + 255 has not.
+// All ones for a marked mask pixel (byte 2 not zero), 0 for another.
 inline uintptr_t mark_choice(uint32_t mask_pixel) {
-  uintptr_t choice = uintptr_t(0) - ((((mask_pixel >> 16) & 0xFFu) + 0xFFu) >> 8);
+  uintptr_t choice = uintptr_t(0) - uintptr_t(is_marked(mask_pixel));
   // Hidden from the compiler, which would otherwise see a condition in it and
   // might branch on it again.
   asm("" : "+r"(choice));
@@ -45,42 +44,51 @@ T* choose(uintptr_t choice, T* marked, T* other) {
 
 inline constexpr size_t group_pixels = 4;
 
-// Where each pixel of a group is read from and written to: the pixel itself
-// where marked, else the spare words, which the walk owns.
-struct GroupAddresses {
-  const uint32_t* from[group_pixels];
-  uint32_t* to[group_pixels];
+// Where one pixel of a group is read from and written to.
+struct PixelAddresses {
+  const uint32_t* from;
+  uint32_t* to;
 };
 
-// Calls blend(addresses) for every group of four pixels of the row that has
-// a mark, where blend writes to to[k] the blend of the word at from[k], every
-// load before any store. Reads each mask pixel of the groups once; returns the
-// pixels the groups cover (the last count % 4 are left to the caller).
-//
-// The addresses are offsets from the spare words, masked with the mark: an
-// unmarked pixel reads spare[0] (offset 0), which stays 0, and writes
-// spare[1] (offset 4), which is never read; a marked one has its own offset
-// for both. A handful of integer operations a pixel, with no branch.
+// A group of four pixels of which at least one is marked. Its pixel k is
+// read from and written to the pixel itself where marked, else the spare
+// words: an unmarked pixel reads spare[0], which stays 0, and writes
+// spare[1], which is never read. The addresses are offsets from the spare
+// words masked with the mark, a handful of integer operations and no branch.
+class MarkedGroup {
+ public:
+  MarkedGroup(PXDATA* pixels, const PXDATA* mask, uintptr_t spare)
+      : offset_(reinterpret_cast<uintptr_t>(pixels) - spare), mask_(mask), spare_(spare) {}
+
+  PixelAddresses operator[](size_t k) const {
+    const uintptr_t choice = mark_choice(mask_[k].value);
+    const uintptr_t from = (offset_ + k * sizeof(PXDATA)) & choice;
+    // choice + 1 is 0 for a marked pixel, 1 for another.
+    const uintptr_t to = from + (choice + 1) * sizeof(uint32_t);
+    return {reinterpret_cast<const uint32_t*>(spare_ + from),
+            reinterpret_cast<uint32_t*>(spare_ + to)};
+  }
+
+ private:
+  uintptr_t offset_;
+  const PXDATA* mask_;
+  uintptr_t spare_;
+};
+
+// Calls blend(group) for every group of four pixels of the row that has a
+// mark; blend writes to group[k].to the blend of the word at group[k].from.
+// The loads and stores of different pixels may come in any order, as their
+// addresses never meet. Returns the pixels the groups cover (the last
+// count % 4 are left to the caller).
 template <class Blend>
 size_t each_marked_group(PXDATA* row, const PXDATA* mask, size_t count, Blend&& blend) {
   uint32_t spare[2] = {0, 0};
   const uintptr_t base = reinterpret_cast<uintptr_t>(spare);
   size_t i = 0;
   for (; i + group_pixels <= count; i += group_pixels) {
-    uint32_t marks[group_pixels];
-    for (size_t k = 0; k < group_pixels; ++k) marks[k] = mask[i + k].value;
-    if (!is_marked(marks[0] | marks[1] | marks[2] | marks[3])) continue;
-    const uintptr_t offset = reinterpret_cast<uintptr_t>(row + i) - base;
-    GroupAddresses at;
-    for (size_t k = 0; k < group_pixels; ++k) {
-      const uintptr_t choice = mark_choice(marks[k]);
-      const uintptr_t from = (offset + k * sizeof(PXDATA)) & choice;
-      // choice + 1 is 0 for a marked pixel, 1 for another.
-      const uintptr_t to = from + (choice + 1) * sizeof(uint32_t);
-      at.from[k] = reinterpret_cast<const uint32_t*>(base + from);
-      at.to[k] = reinterpret_cast<uint32_t*>(base + to);
-    }
-    blend(at);
+    if (!is_marked(mask[i].value | mask[i + 1].value | mask[i + 2].value | mask[i + 3].value))
+      continue;
+    blend(MarkedGroup(row + i, mask + i, base));
   }
   return i;
 }

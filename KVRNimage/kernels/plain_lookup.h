@@ -99,11 +99,13 @@ struct PlainLookupRule {
   // of the row one by one.
   static void marked_only(PXDATA* row, const PXDATA* mask, size_t count,
                           const PlainTables& tables) {
-    const size_t done = each_marked_group(row, mask, count, [&](const GroupAddresses& at) {
-      uint32_t pixels[group_pixels];
-      for (size_t k = 0; k < group_pixels; ++k) pixels[k] = *at.from[k];
-      for (size_t k = 0; k < group_pixels; ++k)
-        *at.to[k] = blend_pixel(pixels[k], pixels[k], tables);
+    const PlainTables* const t = &tables;
+    const size_t done = each_marked_group(row, mask, count, [t](const MarkedGroup& group) {
+      for (size_t k = 0; k < group_pixels; ++k) {
+        const PixelAddresses at = group[k];
+        const uint32_t pixel = *at.from;
+        *at.to = blend_pixel(pixel, pixel, *t);
+      }
     });
     scalar_masked_row(row + done, mask + done, count - done, tables, tables, false);
   }

@@ -201,11 +201,11 @@ size_t mmx_masked_fast(PXDATA* row, const PXDATA* mask, size_t count, const MmxB
                        const MmxBlend& unmarked, bool fill_unmarked) {
   const MmxRegisters k(marked);
   if (!fill_unmarked) {
-    return each_marked_group(row, mask, count, [&](const GroupAddresses& at) {
-      const __m64 first = load_pair(at.from[0], at.from[1]);
-      const __m64 second = load_pair(at.from[2], at.from[3]);
-      store_pair(at.to[0], at.to[1], mmx_pixels(first, k, k.terms));
-      store_pair(at.to[2], at.to[3], mmx_pixels(second, k, k.terms));
+    return each_marked_group(row, mask, count, [&](const MarkedGroup& group) {
+      for (size_t j = 0; j < group_pixels; j += 2) {
+        const PixelAddresses a = group[j], b = group[j + 1];
+        store_pair(a.to, b.to, mmx_pixels(load_pair(a.from, b.from), k, k.terms));
+      }
     });
   }
   const __m64 byte_2 = _mm_set1_pi32(0x00FF0000);

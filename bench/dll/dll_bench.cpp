@@ -35,6 +35,10 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include "KVRNimage/frame/KVRNimage.h"
 
 namespace {
