@@ -5,17 +5,12 @@
 //
 // A mask whose marks change from pixel to pixel defeats any branch on them:
 // half marked at random, a branch per pixel mispredicts every other pixel
-// (34 times memcpy where 16-pixel squares take 5). So the marks choose by
-// arithmetic instead:
-// - Filling the marked pixels only, the row goes in groups of four. A group
-//   with no mark is skipped on one test, so its pixels cost that test only.
-//   In any other group each pixel reads either itself or a spare word, and
-//   writes either itself or another spare word, the addresses chosen by
-//   masking with the mark: an unmarked pixel is neither read nor written.
-//   The spare word read is never written, so the unmarked pixels of
-//   successive groups do not wait on each other's stores.
-// - Filling both kinds, each pixel takes the set-up of its colour, chosen in
-//   the same way.
+// (34 times memcpy where 16-pixel squares took 5). So the marks are used as
+// numbers instead:
+// - Filling the marked pixels only, the marked pixels' columns are listed
+//   first, then blended (each_marked_chunk).
+// - Filling both kinds, each pixel takes the set-up of its colour, chosen by
+//   masking its address with the mark (choose).
 #pragma once
 
 #include <cstddef>
@@ -43,54 +38,40 @@ T* choose(uintptr_t choice, T* marked, T* other) {
 }
 
 inline constexpr size_t group_pixels = 4;
+inline constexpr size_t chunk_pixels = 256;
 
-// Where one pixel of a group is read from and written to.
-struct PixelAddresses {
-  const uint32_t* from;
-  uint32_t* to;
-};
-
-// A group of four pixels of which at least one is marked. Its pixel k is
-// read from and written to the pixel itself where marked, else the spare
-// words: an unmarked pixel reads spare[0], which stays 0, and writes
-// spare[1], which is never read. The addresses are offsets from the spare
-// words masked with the mark, a handful of integer operations and no branch.
-class MarkedGroup {
- public:
-  MarkedGroup(PXDATA* pixels, const PXDATA* mask, uintptr_t spare)
-      : offset_(reinterpret_cast<uintptr_t>(pixels) - spare), mask_(mask), spare_(spare) {}
-
-  PixelAddresses operator[](size_t k) const {
-    const uintptr_t choice = mark_choice(mask_[k].value);
-    const uintptr_t from = (offset_ + k * sizeof(PXDATA)) & choice;
-    // choice + 1 is 0 for a marked pixel, 1 for another.
-    const uintptr_t to = from + (choice + 1) * sizeof(uint32_t);
-    return {reinterpret_cast<const uint32_t*>(spare_ + from),
-            reinterpret_cast<uint32_t*>(spare_ + to)};
-  }
-
- private:
-  uintptr_t offset_;
-  const PXDATA* mask_;
-  uintptr_t spare_;
-};
-
-// Calls blend(group) for every group of four pixels of the row that has a
-// mark; blend writes to group[k].to the blend of the word at group[k].from.
-// The loads and stores of different pixels may come in any order, as their
-// addresses never meet. Returns the pixels the groups cover (the last
-// count % 4 are left to the caller).
+// Calls blend(marked, n) for the pixels of each chunk of 256 of the row,
+// where marked[0 .. n - 1] are the columns of its marked pixels in
+// increasing order. Each mask pixel is read; a group of four with no mark
+// is skipped on one test, and in the others every pixel's column is written
+// to the list while the list's length grows by its mark alone (a compare
+// and a subtract with borrow, no branch). So only marked pixels are ever
+// read or written, and marks that change at every pixel cost two or three
+// operations a pixel more than blending the marked pixels. Measured in the
+// 32-bit DLL at 1920 x 1080, marked only, a random half-marked mask against
+// 16-pixel squares: 1.35 (plain) and 1.45 (MMX), where choosing each
+// pixel's address by its mark, and blending unmarked pixels' stand-ins,
+// took 1.8 and 1.9; a branch per pixel took 7 and 11.
 template <class Blend>
-size_t each_marked_group(PXDATA* row, const PXDATA* mask, size_t count, Blend&& blend) {
-  uint32_t spare[2] = {0, 0};
-  const uintptr_t base = reinterpret_cast<uintptr_t>(spare);
-  size_t i = 0;
-  for (; i + group_pixels <= count; i += group_pixels) {
-    if (!is_marked(mask[i].value | mask[i + 1].value | mask[i + 2].value | mask[i + 3].value))
-      continue;
-    blend(MarkedGroup(row + i, mask + i, base));
+void each_marked_chunk(const PXDATA* mask, size_t count, Blend&& blend) {
+  uint32_t marked[chunk_pixels];
+  for (size_t start = 0; start < count; start += chunk_pixels) {
+    const size_t end = count - start < chunk_pixels ? count : start + chunk_pixels;
+    size_t n = 0, i = start;
+    for (; i + group_pixels <= end; i += group_pixels) {
+      if (!is_marked(mask[i].value | mask[i + 1].value | mask[i + 2].value | mask[i + 3].value))
+        continue;
+      for (size_t k = i; k < i + group_pixels; ++k) {
+        marked[n] = uint32_t(k);
+        n += mask[k].bytes[2] != 0;
+      }
+    }
+    for (; i < end; ++i) {
+      marked[n] = uint32_t(i);
+      n += mask[i].bytes[2] != 0;
+    }
+    blend(static_cast<const uint32_t*>(marked), n);
   }
-  return i;
 }
 
 }  // namespace kvrn::kernels

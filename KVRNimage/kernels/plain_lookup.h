@@ -95,19 +95,16 @@ struct PlainLookupRule {
     }
   }
 
-  // Marked pixels only, in groups of four (marked_groups.h); the last pixels
-  // of the row one by one.
+  // Marked pixels only, by the list of their columns (marked_groups.h).
   static void marked_only(PXDATA* row, const PXDATA* mask, size_t count,
                           const PlainTables& tables) {
-    const PlainTables* const t = &tables;
-    const size_t done = each_marked_group(row, mask, count, [t](const MarkedGroup& group) {
-      for (size_t k = 0; k < group_pixels; ++k) {
-        const PixelAddresses at = group[k];
-        const uint32_t pixel = *at.from;
-        *at.to = blend_pixel(pixel, pixel, *t);
+    each_marked_chunk(mask, count, [&](const uint32_t* marked, size_t n) {
+#pragma GCC unroll 4
+      for (size_t j = 0; j < n; ++j) {
+        PXDATA& pixel = row[marked[j]];
+        pixel.value = blend_pixel(pixel.value, pixel.value, tables);
       }
     });
-    scalar_masked_row(row + done, mask + done, count - done, tables, tables, false);
   }
 };
 

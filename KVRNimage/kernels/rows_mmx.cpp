@@ -182,31 +182,33 @@ inline __m64 unmarked_halves(const PXDATA* mask, __m64 byte_2) {
   return _mm_cmpeq_pi32(_mm_and_si64(load_two(mask), byte_2), _mm_setzero_si64());
 }
 
-// Two words, from wherever they lie, as the two pixels of a register.
-inline __m64 load_pair(const uint32_t* first, const uint32_t* second) {
-  return _mm_unpacklo_pi32(_mm_cvtsi32_si64(int(*first)), _mm_cvtsi32_si64(int(*second)));
+// Two pixels, from wherever they lie, as the two halves of a register.
+inline __m64 load_pair(const PXDATA& first, const PXDATA& second) {
+  return _mm_unpacklo_pi32(_mm_cvtsi32_si64(int(first.value)), _mm_cvtsi32_si64(int(second.value)));
 }
 
-inline void store_pair(uint32_t* first, uint32_t* second, __m64 pixels) {
-  *first = uint32_t(_mm_cvtsi64_si32(pixels));
-  *second = uint32_t(_mm_cvtsi64_si32(_mm_unpackhi_pi32(pixels, pixels)));
+inline void store_pair(PXDATA& first, PXDATA& second, __m64 pixels) {
+  first.value = uint32_t(_mm_cvtsi64_si32(pixels));
+  second.value = uint32_t(_mm_cvtsi64_si32(_mm_unpackhi_pi32(pixels, pixels)));
 }
 
 // Filling both kinds: pairs of pixels, each taking the marked or the other
 // colour terms by its mask, with no branch (both colours share s). Filling
-// the marked pixels only: groups of four with no branch on single marks
-// (marked_groups.h), two pairs each, so that an unmarked pixel is neither
-// read nor written.
+// the marked pixels only: the listed marked pixels (marked_groups.h) two at
+// a time, so that an unmarked pixel is neither read nor written.
 size_t mmx_masked_fast(PXDATA* row, const PXDATA* mask, size_t count, const MmxBlend& marked,
                        const MmxBlend& unmarked, bool fill_unmarked) {
   const MmxRegisters k(marked);
   if (!fill_unmarked) {
-    return each_marked_group(row, mask, count, [&](const MarkedGroup& group) {
-      for (size_t j = 0; j < group_pixels; j += 2) {
-        const PixelAddresses a = group[j], b = group[j + 1];
-        store_pair(a.to, b.to, mmx_pixels(load_pair(a.from, b.from), k, k.terms));
+    each_marked_chunk(mask, count, [row, k](const uint32_t* columns, size_t n) {
+      size_t j = 0;
+      for (; j + 2 <= n; j += 2) {
+        PXDATA &a = row[columns[j]], &b = row[columns[j + 1]];
+        store_pair(a, b, mmx_pixels(load_pair(a, b), k, k.terms));
       }
+      if (j < n) row[columns[j]].value = mmx_pixel(row[columns[j]].value, k, k.terms);
     });
+    return count;
   }
   const __m64 byte_2 = _mm_set1_pi32(0x00FF0000);
   const __m64 other = _mm_xor_si64(k.terms, _mm_set1_pi32(int(colour_term_word(unmarked))));
