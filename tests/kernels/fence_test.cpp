@@ -38,7 +38,8 @@ class Pages {
 #if defined(_WIN32)
     base_ = static_cast<char*>(VirtualAlloc(nullptr, bytes, MEM_RESERVE, PAGE_NOACCESS));
 #else
-    void* block = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* block =
+        mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (block != MAP_FAILED) base_ = static_cast<char*>(block);
 #endif
   }
@@ -142,7 +143,8 @@ std::vector<Variant> dll_variants() {
   return {
       {"dll_plain", false, dll_export<FillFn>(KVRN_NAME_DrawSemiTrans_subNormal),
        dll_export<MaskedFillFn>(KVRN_NAME_DrawSemiTransMJump_subNormal),
-       dll_export<FeedInFn>(KVRN_NAME_FeedInNormal), dll_export<FeedOutFn>(KVRN_NAME_FeedOutNormal)},
+       dll_export<FeedInFn>(KVRN_NAME_FeedInNormal),
+       dll_export<FeedOutFn>(KVRN_NAME_FeedOutNormal)},
       {"dll_mmx", true, dll_export<FillFn>(KVRN_NAME_DrawSemiTrans_subMMX),
        dll_export<MaskedFillFn>(KVRN_NAME_DrawSemiTransMJump_subMMX),
        dll_export<FeedInFn>(KVRN_NAME_FeedInMMX), dll_export<FeedOutFn>(KVRN_NAME_FeedOutMMX)},
@@ -202,8 +204,8 @@ TEST_P(Fenced, AreasAgainstTheFenceReadNothingBeyond) {
 // pixels (or 167) before the page boundary, and the unmarked run starts at
 // every offset after it. Only the SSE2 rows of x86-64 builds (the baseline,
 // the 64-bit DLL) read them and discard what they read, having no masked
-// loads: for them the fence may be read, and faults on a write. The areas test above checks that even they read
-// nothing outside the area.
+// loads: for them the fence may be read, and faults on a write. The areas
+// test above checks that even they read nothing outside the area.
 TEST_P(Fenced, UnmarkedPixelsInTheFenceAreNotTouched) {
   const Variant& v = GetParam();
   const simd::Path path = v.mmx ? kernels::mmx_rows_path() : kernels::plain_rows_path();

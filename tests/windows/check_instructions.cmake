@@ -132,7 +132,8 @@ foreach(export IN LISTS exports)
   reachable_code("${prefix}${symbol}" code)
   # Without its code, the checks that forbid an instruction set would pass.
   if(code STREQUAL "")
-    string(APPEND failures "  ${function} (${prefix}${symbol}) is not in the disassembly of ${DLL}\n")
+    string(APPEND failures
+      "  ${function} (${prefix}${symbol}) is not in the disassembly of ${DLL}\n")
     continue()
   endif()
   math(EXPR checked "${checked} + 1")
