@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "KVRNimage/platform/dib_header.h"
 #include "KVRNimage/platform/soft/instrument.h"
 #include "fuzz/support.h"
 #include "tests/blur/blur_reference.h"
@@ -75,13 +76,7 @@ void fuzz_buffer(FuzzedDataProvider& data) {
 
 // The scan lines of a device context's bitmap as 32-bit pixels, bottom line first.
 std::vector<uint32_t> scan_lines(HDC dc, int width, int height) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = kvrn::bottom_up_32bit_header(width, height);
   std::vector<uint32_t> lines(static_cast<size_t>(width) * height);
   HBITMAP bitmap = static_cast<HBITMAP>(GetCurrentObject(dc, OBJ_BITMAP));
   check(GetDIBits(dc, bitmap, 0, height, lines.data(), &info, DIB_RGB_COLORS) == height,

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The eight pixel kernels over random areas, strides, levels, colours and
-// masks, each compared with the per-pixel rule written out plainly here: the
+// masks, each compared with the per-pixel rule the tests state plainly: the
 // whole buffer must equal the rule's result (so nothing outside the area is
 // written), the mask and a FeedIn source are never written, and the guard
 // pixels around every buffer stay intact, and no platform call is made.
@@ -11,39 +11,16 @@
 
 #include "KVRNimage/platform/soft/instrument.h"
 #include "fuzz/support.h"
+#include "tests/kernels/blend_reference.h"
 
 namespace {
 
 using kvrn::fuzz::check;
 using kvrn::fuzz::GuardedPixels;
 
-// The colour's byte for pixel byte k: blue (bits 16-23) for byte 0, green for
-// byte 1, red (bits 0-7) for byte 2.
-int colour_channel(uint32_t color, int k) { return static_cast<int>(color >> (16 - 8 * k)) & 0xFF; }
-
-uint32_t plain_blend(uint32_t pixel, int level, uint32_t color) {
-  uint32_t out = pixel & 0xFF000000u;
-  for (int k = 0; k < 3; ++k) {
-    int p = static_cast<int>(pixel >> (8 * k)) & 0xFF;
-    int r = (p * level + colour_channel(color, k) * (100 - level)) / 100;
-    out |= static_cast<uint32_t>(r) << (8 * k);
-  }
-  return out;
-}
-
-uint32_t mmx_blend(uint32_t pixel, int level, uint32_t color) {
-  int s = level * 128 / 100;
-  uint32_t out = 0;
-  for (int k = 0; k < 3; ++k) {
-    int p = static_cast<int>(pixel >> (8 * k)) & 0xFF;
-    int r = p * s / 128 + colour_channel(color, k) * (128 - s) / 128;
-    out |= static_cast<uint32_t>(r) << (8 * k);
-  }
-  return out;
-}
-
 uint32_t blend(bool mmx, uint32_t pixel, int level, uint32_t color) {
-  return mmx ? mmx_blend(pixel, level, color) : plain_blend(pixel, level, color);
+  return mmx ? kvrn::test::mmx_reference(pixel, level, color)
+             : kvrn::test::plain_reference(pixel, pixel, level, color);
 }
 
 void fill_random(FuzzedDataProvider& data, GuardedPixels& pixels) {
@@ -168,11 +145,10 @@ void fuzz_fade(FuzzedDataProvider& data, bool mmx, bool feed_in) {
     if (!feed_in) {
       expected = blend(mmx, dest_before[i], level, color);
     } else if (mmx) {
-      expected = mmx_blend(src_before[i], level, color);
+      expected = kvrn::test::mmx_reference(src_before[i], level, color);
     } else {
       // FeedInNormal writes bytes 0-2 only: the destination keeps its byte 3.
-      expected = (plain_blend(src_before[i], level, color) & 0x00FFFFFFu) |
-                 (dest_before[i] & 0xFF000000u);
+      expected = kvrn::test::plain_reference(src_before[i], dest_before[i], level, color);
     }
     check(after[i] == expected, "fade differs from the blend rule");
   }

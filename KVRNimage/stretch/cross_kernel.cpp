@@ -51,12 +51,6 @@ AxisSample axis_sample(int index, float scale, int source_size) {
   return {whole < source_size ? whole : source_size - 1, fraction};
 }
 
-namespace {
-
-int clamp_index(int i, int size) { return i < 0 ? 0 : (i > size - 1 ? size - 1 : i); }
-
-}  // namespace
-
 PXDATA combine_cross_terms(const PXDATA (&taps)[12], const AxisWeights& h, const AxisWeights& v) {
   const float weights[12] = {
       h.minus,           h.centre,         h.plus,           h.distant,

@@ -16,6 +16,10 @@
 
 namespace kvrn::stretch {
 
+// A tap's row or column held inside a picture `size` long, as every tap of
+// the kernel is at the picture's edges.
+constexpr int clamp_index(int i, int size) { return i < 0 ? 0 : (i > size - 1 ? size - 1 : i); }
+
 // The shape of one axis's weights, from that axis's scale factor.
 struct AxisProfile {
   float w;  // base

@@ -12,8 +12,6 @@ namespace kvrn::stretch {
 
 namespace {
 
-int clamp_index(int i, int size) { return std::clamp(i, 0, size - 1); }
-
 #if defined(__SSE2__)
 using namespace simd;
 

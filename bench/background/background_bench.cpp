@@ -15,6 +15,7 @@
 #include <string>
 
 #include "KVRNimage/frame/KVRNimage.h"
+#include "KVRNimage/platform/dib_header.h"
 #include "bench/support/ratios.h"
 #if !defined(_WIN32)
 #include "KVRNimage/platform/soft/instrument.h"
@@ -27,13 +28,7 @@ struct Surface {
   HBITMAP bitmap = nullptr;
   HGDIOBJ previous = nullptr;
   Surface(int width, int height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = kvrn::bottom_up_32bit_header(width, height);
     void* bits = nullptr;
     bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     previous = SelectObject(dc, bitmap);

@@ -8,16 +8,12 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
-#include <ostream>
 #include <vector>
 
 #include "KVRNimage/frame/KVRNimage.h"
 #include "KVRNimage/platform/soft/instrument.h"
+#include "tests/support/recorded_calls.h"
 #include "tests/support/surfaces.h"
-
-namespace kvrn::soft {
-inline void PrintTo(const Call& call, std::ostream* out) { *out << to_string(call); }
-}  // namespace kvrn::soft
 
 namespace kvrn::test {
 

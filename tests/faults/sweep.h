@@ -8,16 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "KVRNimage/platform/soft/instrument.h"
-
-namespace kvrn::soft {
-// Calls print as "BitBlt(0, -20, 100, 80, 0, 0, 13369376)" in failure messages.
-inline void PrintTo(const Call& call, std::ostream* out) { *out << to_string(call); }
-}  // namespace kvrn::soft
+#include "tests/support/recorded_calls.h"
 
 namespace kvrn::test {
 

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "KVRNimage/platform/dib_header.h"
 #include "KVRNimage/platform/soft/instrument.h"
 #include "tests/support/surfaces.h"
 
@@ -20,16 +21,8 @@ using kvrn::soft::Op;
 using kvrn::test::Surface;
 using kvrn::test::Window;
 
-BITMAPINFO header32(int width, int height) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  return info;
-}
+// The library's own header of 32-bit bottom-up sections.
+constexpr auto header32 = kvrn::bottom_up_32bit_header;
 
 class Instruments : public testing::Test {
  protected:

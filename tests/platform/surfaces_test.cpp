@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "KVRNimage/platform/dib_header.h"
 #include "tests/support/surfaces.h"
 
 namespace {
@@ -26,16 +27,8 @@ void fill_pattern(Surface& surface, uint32_t salt = 0) {
     for (int x = 0; x < surface.width(); ++x) surface.pixel(x, y) = pattern(x, y) ^ salt;
 }
 
-BITMAPINFO header32(int width, int height) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  return info;
-}
+// The library's own header of 32-bit bottom-up sections.
+constexpr auto header32 = kvrn::bottom_up_32bit_header;
 
 struct BlitCase {
   int x, y, width, height, src_x, src_y;

@@ -3,8 +3,6 @@
 // which pixels of a buffer a call changed.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <vector>
 
