@@ -20,8 +20,9 @@ if(KVRN_X86_32)
   # rest of a build is compiled for an older processor (the 32-bit DLL).
   set(KVRN_FLOAT_FLAGS -march=i686 -mtune=generic -msse2 -mfpmath=sse)
   # The plain kernels run on every processor of the platform, so they are
-  # compiled for the first one (no CMOV, no MMX, no SSE); the MMX kernels add
-  # MMX to that and are the only code that may use it.
+  # compiled for the first one (no CMOV, no MMX, no SSE), as is all other
+  # code of the 32-bit DLL that asks for nothing else (cmake/KVRNwindows.cmake);
+  # the MMX kernels add MMX to that and are the only code that may use it.
   set(KVRN_BASE_FLAGS -march=pentium)
   set(KVRN_MMX_FLAGS -march=pentium-mmx)
 else()
