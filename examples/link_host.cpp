@@ -10,7 +10,9 @@
 // it needs no C runtime of either toolchain. It draws with a fill, a blur and
 // a stretch, checks the pixels against results worked out by hand, prints
 // what it did and exits with 0 when every result is right.
-#include "KVRNimage/frame/KVRNimage.h"
+#include <windows.h>
+
+#include "KVRNimage/KVRNimage.h"
 
 // Without a C runtime, the few things compilers may call on their own.
 extern "C" {
@@ -59,47 +61,48 @@ void check(const char* what, uint32_t got, uint32_t expected) {
 }
 
 // Every export, so that linking needs all 34 names from the import library
-// and loading needs all 34 from the DLL's export table.
-const void* const kExports[] = {
-    reinterpret_cast<const void*>(&GetKVRNimage_version),
-    reinterpret_cast<const void*>(&DrawSemiTrans_subNormal),
-    reinterpret_cast<const void*>(&DrawSemiTrans_subMMX),
-    reinterpret_cast<const void*>(&DrawSemiTransMJump_subNormal),
-    reinterpret_cast<const void*>(&DrawSemiTransMJump_subMMX),
-    reinterpret_cast<const void*>(&FeedInNormal),
-    reinterpret_cast<const void*>(&FeedInMMX),
-    reinterpret_cast<const void*>(&FeedOutNormal),
-    reinterpret_cast<const void*>(&FeedOutMMX),
-    reinterpret_cast<const void*>(&BokashiBitmap),
-    reinterpret_cast<const void*>(&BokashiBitmap2),
-    reinterpret_cast<const void*>(&OrgStretchBlt),
-    reinterpret_cast<const void*>(&OrgStretchBlt2),
-    reinterpret_cast<const void*>(&PaintBGLeftTop),
-    reinterpret_cast<const void*>(&PaintBGCenter),
-    reinterpret_cast<const void*>(&PaintBGLeftBottom),
-    reinterpret_cast<const void*>(&PaintBGRightTop),
-    reinterpret_cast<const void*>(&PaintBGRightBottom),
-    reinterpret_cast<const void*>(&PaintBGLTTile),
-    reinterpret_cast<const void*>(&PaintBGCTile),
-    reinterpret_cast<const void*>(&PaintBGLBTile),
-    reinterpret_cast<const void*>(&PaintBGRTTile),
-    reinterpret_cast<const void*>(&PaintBGRBTile),
-    reinterpret_cast<const void*>(&PaintBGLeftTop_NoEveryWindow),
-    reinterpret_cast<const void*>(&PaintBGLeftBottom_NoEveryWindow),
-    reinterpret_cast<const void*>(&PaintBGRightTop_NoEveryWindow),
-    reinterpret_cast<const void*>(&PaintBGRightBottom_NoEveryWindow),
-    reinterpret_cast<const void*>(&PaintBGCenter_NoEveryWindow),
-    reinterpret_cast<const void*>(&PaintBGLTTile_NoEveryWindow),
-    reinterpret_cast<const void*>(&PaintBGLBTile_NoEveryWindow),
-    reinterpret_cast<const void*>(&PaintBGRTTile_NoEveryWindow),
-    reinterpret_cast<const void*>(&PaintBGRBTile_NoEveryWindow),
-    reinterpret_cast<const void*>(&PaintBGCTile_NoEveryWindow),
-    reinterpret_cast<const void*>(&PaintBGNoEveryWindow),
-};
-
+// and loading needs all 34 from the DLL's export table. The addresses are
+// read from the import table at run time (there is no C runtime to fill a
+// static table before the entry point).
 void exports_and_version() {
+  const void* const exports[] = {
+      reinterpret_cast<const void*>(&GetKVRNimage_version),
+      reinterpret_cast<const void*>(&DrawSemiTrans_subNormal),
+      reinterpret_cast<const void*>(&DrawSemiTrans_subMMX),
+      reinterpret_cast<const void*>(&DrawSemiTransMJump_subNormal),
+      reinterpret_cast<const void*>(&DrawSemiTransMJump_subMMX),
+      reinterpret_cast<const void*>(&FeedInNormal),
+      reinterpret_cast<const void*>(&FeedInMMX),
+      reinterpret_cast<const void*>(&FeedOutNormal),
+      reinterpret_cast<const void*>(&FeedOutMMX),
+      reinterpret_cast<const void*>(&BokashiBitmap),
+      reinterpret_cast<const void*>(&BokashiBitmap2),
+      reinterpret_cast<const void*>(&OrgStretchBlt),
+      reinterpret_cast<const void*>(&OrgStretchBlt2),
+      reinterpret_cast<const void*>(&PaintBGLeftTop),
+      reinterpret_cast<const void*>(&PaintBGCenter),
+      reinterpret_cast<const void*>(&PaintBGLeftBottom),
+      reinterpret_cast<const void*>(&PaintBGRightTop),
+      reinterpret_cast<const void*>(&PaintBGRightBottom),
+      reinterpret_cast<const void*>(&PaintBGLTTile),
+      reinterpret_cast<const void*>(&PaintBGCTile),
+      reinterpret_cast<const void*>(&PaintBGLBTile),
+      reinterpret_cast<const void*>(&PaintBGRTTile),
+      reinterpret_cast<const void*>(&PaintBGRBTile),
+      reinterpret_cast<const void*>(&PaintBGLeftTop_NoEveryWindow),
+      reinterpret_cast<const void*>(&PaintBGLeftBottom_NoEveryWindow),
+      reinterpret_cast<const void*>(&PaintBGRightTop_NoEveryWindow),
+      reinterpret_cast<const void*>(&PaintBGRightBottom_NoEveryWindow),
+      reinterpret_cast<const void*>(&PaintBGCenter_NoEveryWindow),
+      reinterpret_cast<const void*>(&PaintBGLTTile_NoEveryWindow),
+      reinterpret_cast<const void*>(&PaintBGLBTile_NoEveryWindow),
+      reinterpret_cast<const void*>(&PaintBGRTTile_NoEveryWindow),
+      reinterpret_cast<const void*>(&PaintBGRBTile_NoEveryWindow),
+      reinterpret_cast<const void*>(&PaintBGCTile_NoEveryWindow),
+      reinterpret_cast<const void*>(&PaintBGNoEveryWindow),
+  };
   uint32_t linked = 0;
-  for (const void* const volatile& address : kExports) linked += address != nullptr;
+  for (const void* const volatile& address : exports) linked += address != nullptr;
   check("exports linked", linked, 34);
   check("version", static_cast<uint32_t>(GetKVRNimage_version()), 353);
 }

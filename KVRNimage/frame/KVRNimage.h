@@ -1,39 +1,95 @@
-// SPDX-License-Identifier: MIT
-// KVRNimage: image effects for 32-bit pixel buffers, device contexts and
-// windows. This header declares the library's 34 exports and its two shared
-// types.
-//
-// The exports are C++ functions, not extern "C": a host finds each one by its
-// decorated name, which carries the parameter types, so every parameter type
-// below is part of the interface and must not change.
-#pragma once
-
-#include <stdint.h>
+/* SPDX-License-Identifier: MIT */
+/* KVRNimage: image effects for 32-bit pixel buffers, device contexts and
+ * windows. This header declares the library's 34 exports and its two shared
+ * types.
+ *
+ * The exports are C++ functions, not extern "C": a host finds each one by its
+ * decorated name, which carries the parameter types, so every parameter type
+ * below is part of the interface and must not change.
+ *
+ * The header compiles as C89 and later (the two types only: C cannot name
+ * the exports; KVRNimage/KVRNimage_c.h loads them for C) and as C++98 and
+ * later, also inside a host's extern "C" { }. It includes no platform header:
+ * the platform types that the exports take are declared by their tags, so it
+ * may come before or after <windows.h>, <winsock2.h> or any other, with or
+ * without STRICT, whatever the host's default calling convention. */
+#ifndef KVRNIMAGE_FRAME_KVRNIMAGE_H
+#define KVRNIMAGE_FRAME_KVRNIMAGE_H
 
 #include "KVRNimage/frame/version.h"
 
+/* <stdint.h> for hosts that had its names from this header; C89 has none,
+ * and the types below do not need it. */
+#if (defined(__cplusplus) && __cplusplus >= 201103L) || \
+    (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 199901L) || \
+    (defined(_MSC_VER) && _MSC_VER >= 1600)
+#include <stdint.h>
+#endif
+
 #if defined(_WIN32)
-#include "KVRNimage/platform/platform.h"
-// The DLL's export table is given by its module-definition file.
+/* A host imports the exports from the DLL, a call going straight through
+ * the import table; the library's own build, and a host that links a
+ * static build, define KVRN_STATIC. (The DLL's export table is given by its
+ * module-definition file.) */
+#if defined(KVRN_STATIC)
 #define KVRN_API
 #else
-// The software platform's types, in namespace kvrn::soft: this header puts
-// nothing in the global namespace but the exports, PXDATA and BGIMAGE. The
-// declarations below write the platform's types by their Win32 names, which
-// stand for kvrn::soft's types until the end of this header only.
-#include "KVRNimage/platform/soft/win32_api.h"
+#define KVRN_API __declspec(dllimport)
+#endif
+#else
 #define KVRN_API __attribute__((visibility("default")))
-/// \cond INTERNAL
+#endif
+
+/* The calling convention that the decorated names say, written out so that
+ * a host compiled with another default (/Gz, /Gv, -mrtd) calls rightly. */
+#if defined(_WIN32) && !defined(_WIN64)
+#define KVRN_CALL __cdecl
+#else
+#define KVRN_CALL
+#endif
+
+#if defined(__cplusplus)
+extern "C++" {
+#if defined(_WIN32)
+/* The platform's tagged types, as <windows.h> defines them with STRICT. */
+struct HDC__;
+struct HWND__;
+struct tagRECT;
+#else
+/* The software platform's types, in namespace kvrn::soft: this header puts
+ * nothing in the global namespace but the exports, PXDATA and BGIMAGE. Their
+ * definitions (win32_api.h) need C++17; older hosts get the tags, enough to
+ * pass pointers on. */
+namespace kvrn {
+namespace soft {
+struct HDC__;
+struct HWND__;
+struct tagRECT;
+}  /* namespace soft */
+}  /* namespace kvrn */
+#if __cplusplus >= 201703L
+#include "KVRNimage/platform/soft/win32_api.h"
+#endif
+#endif
+/* The declarations below write the platform's types by their Win32 names,
+ * which stand for the tagged types until the end of this header only. */
+/** \cond INTERNAL */
 #pragma push_macro("HDC")
 #pragma push_macro("HWND")
 #pragma push_macro("RECT")
 #undef HDC
 #undef HWND
 #undef RECT
-#define HDC ::kvrn::soft::HDC
-#define HWND ::kvrn::soft::HWND
-#define RECT ::kvrn::soft::RECT
-/// \endcond
+#if defined(_WIN32)
+#define HDC struct HDC__*
+#define HWND struct HWND__*
+#define RECT struct tagRECT
+#else
+#define HDC ::kvrn::soft::HDC__*
+#define HWND ::kvrn::soft::HWND__*
+#define RECT ::kvrn::soft::tagRECT
+#endif
+/** \endcond */
 #endif
 
 /**
@@ -79,6 +135,15 @@
  * \brief Marks the 34 exports, the only functions the shared library exports
  * (besides, off Windows, the software drawing layer's platform operations).
  * A host needs nothing of it: it finds each export by its decorated name.
+ * On Windows it imports them (`__declspec(dllimport)`), unless KVRN_STATIC
+ * is defined, as the library's own build and a host of a static build do.
+ */
+
+/**
+ * \def KVRN_CALL
+ * \brief The exports' calling convention, `__cdecl` on 32-bit Windows (what
+ * their decorated names say), written in every declaration so that hosts
+ * compiled with another default (`/Gz`, `/Gv`, `-mrtd`) call them rightly.
  */
 
 /**
@@ -96,13 +161,12 @@
  * argument (0x00BBGGRR): red and blue change places.
  */
 union PXDATA {
-  /// The whole pixel as one word, 0xXXRRGGBB.
-  uint32_t value;
-  /// The bytes in memory order: [0] blue, [1] green, [2] red, [3] reserved
-  /// (no colour; each export says whether it keeps it or writes 0).
-  uint8_t bytes[4];
+  /** The whole pixel as one word, 0xXXRRGGBB. */
+  unsigned int value;
+  /** The bytes in memory order: [0] blue, [1] green, [2] red, [3] reserved
+   * (no colour; each export says whether it keeps it or writes 0). */
+  unsigned char bytes[4];
 };
-static_assert(sizeof(PXDATA) == 4);
 
 /**
  * \brief The size of a background image.
@@ -113,13 +177,33 @@ static_assert(sizeof(PXDATA) == 4);
  * fields and nothing else, and never write them.
  */
 struct BGIMAGE {
-  /// Width of the image in pixels; at least 1 to draw anything.
-  int32_t width;
-  /// Height of the image in pixels; at least 1 to draw anything.
-  int32_t height;
+  /** Width of the image in pixels; at least 1 to draw anything. */
+  int width;
+  /** Height of the image in pixels; at least 1 to draw anything. */
+  int height;
 };
 
+/** \cond INTERNAL */
+#if !defined(__cplusplus)
+typedef union PXDATA PXDATA;
+typedef struct BGIMAGE BGIMAGE;
+#endif
+/* The fixed sizes, in words C89 has: unsigned int and int are 32 bits on
+ * every platform of the library. A negative array size stops the build. */
+#if defined(__cplusplus)
+namespace kvrn {
+#endif
+typedef char KVRN_PXDATA_is_4_bytes[sizeof(PXDATA) == 4 ? 1 : -1];
+typedef char KVRN_BGIMAGE_is_8_bytes[sizeof(BGIMAGE) == 8 ? 1 : -1];
+#if defined(__cplusplus)
+}  /* namespace kvrn */
+#endif
+/** \endcond */
+
 /** @} */
+
+/* C cannot name the exports: they are declared for C++ only. */
+#if defined(__cplusplus)
 
 /**
  * \defgroup version Version query
@@ -135,7 +219,7 @@ struct BGIMAGE {
  * Base instruction set. Cost: constant.
  * \return 353.
  */
-KVRN_API int GetKVRNimage_version();
+KVRN_API int KVRN_CALL GetKVRNimage_version();
 
 /** @} */
 
@@ -185,8 +269,8 @@ KVRN_API int GetKVRNimage_version();
  *        as 0, above 100 as 100.
  * \param color The colour, 0x00BBGGRR; bits 24–31 are ignored.
  */
-KVRN_API void DrawSemiTrans_subNormal(PXDATA* pixels, int width, int height, int stride,
-                                      int endRow, int level, unsigned long color);
+KVRN_API void KVRN_CALL DrawSemiTrans_subNormal(PXDATA* pixels, int width, int height, int stride,
+                                                int endRow, int level, unsigned long color);
 /**
  * \brief Lays `color` over a block of `pixels` at `level`, MMX rule; the
  * reserved byte becomes 0.
@@ -207,8 +291,8 @@ KVRN_API void DrawSemiTrans_subNormal(PXDATA* pixels, int width, int height, int
  *        as 0, above 100 as 100.
  * \param color The colour, 0x00BBGGRR; bits 24–31 are ignored.
  */
-KVRN_API void DrawSemiTrans_subMMX(PXDATA* pixels, int width, int height, int stride,
-                                   int endRow, int level, unsigned long color);
+KVRN_API void KVRN_CALL DrawSemiTrans_subMMX(PXDATA* pixels, int width, int height, int stride,
+                                             int endRow, int level, unsigned long color);
 
 /**
  * \brief Lays `markedColor` over the pixels whose mask pixel is marked and,
@@ -242,10 +326,11 @@ KVRN_API void DrawSemiTrans_subMMX(PXDATA* pixels, int width, int height, int st
  * \param fillUnmarked Not 0: unmarked pixels get `unmarkedColor`; 0: they stay
  *        untouched.
  */
-KVRN_API void DrawSemiTransMJump_subNormal(PXDATA* pixels, PXDATA* mask, int width, int height,
-                                           int stride, int endRow, int maskStride, int maskEndRow,
-                                           int level, unsigned long markedColor,
-                                           unsigned long unmarkedColor, int fillUnmarked);
+KVRN_API void KVRN_CALL DrawSemiTransMJump_subNormal(PXDATA* pixels, PXDATA* mask, int width,
+                                                     int height, int stride, int endRow,
+                                                     int maskStride, int maskEndRow, int level,
+                                                     unsigned long markedColor,
+                                                     unsigned long unmarkedColor, int fillUnmarked);
 /**
  * \brief The masked fill of DrawSemiTransMJump_subNormal() with the MMX rule;
  * every blended pixel's reserved byte becomes 0.
@@ -271,10 +356,11 @@ KVRN_API void DrawSemiTransMJump_subNormal(PXDATA* pixels, PXDATA* mask, int wid
  * \param fillUnmarked Not 0: unmarked pixels get `unmarkedColor`; 0: they stay
  *        untouched.
  */
-KVRN_API void DrawSemiTransMJump_subMMX(PXDATA* pixels, PXDATA* mask, int width, int height,
-                                        int stride, int endRow, int maskStride, int maskEndRow,
-                                        int level, unsigned long markedColor,
-                                        unsigned long unmarkedColor, int fillUnmarked);
+KVRN_API void KVRN_CALL DrawSemiTransMJump_subMMX(PXDATA* pixels, PXDATA* mask, int width,
+                                                  int height, int stride, int endRow,
+                                                  int maskStride, int maskEndRow, int level,
+                                                  unsigned long markedColor,
+                                                  unsigned long unmarkedColor, int fillUnmarked);
 
 /** @} */
 
@@ -310,7 +396,8 @@ KVRN_API void DrawSemiTransMJump_subMMX(PXDATA* pixels, PXDATA* mask, int width,
  *        acts as 0, above 100 as 100.
  * \param color The colour, 0x00BBGGRR; bits 24–31 are ignored.
  */
-KVRN_API void FeedInNormal(PXDATA* dest, PXDATA* src, int count, int level, unsigned long color);
+KVRN_API void KVRN_CALL FeedInNormal(PXDATA* dest, PXDATA* src, int count, int level,
+                                     unsigned long color);
 /**
  * \brief `dest`[i] becomes the MMX blend of `src`[i] with `color`; whole word,
  * byte 3 = 0.
@@ -326,7 +413,8 @@ KVRN_API void FeedInNormal(PXDATA* dest, PXDATA* src, int count, int level, unsi
  *        acts as 0, above 100 as 100.
  * \param color The colour, 0x00BBGGRR; bits 24–31 are ignored.
  */
-KVRN_API void FeedInMMX(PXDATA* dest, PXDATA* src, int count, int level, unsigned long color);
+KVRN_API void KVRN_CALL FeedInMMX(PXDATA* dest, PXDATA* src, int count, int level,
+                                  unsigned long color);
 /**
  * \brief Each of `count` pixels becomes its plain blend with `color`, in
  * place; byte 3 kept.
@@ -341,7 +429,7 @@ KVRN_API void FeedInMMX(PXDATA* dest, PXDATA* src, int count, int level, unsigne
  *        as 0, above 100 as 100.
  * \param color The colour, 0x00BBGGRR; bits 24–31 are ignored.
  */
-KVRN_API void FeedOutNormal(PXDATA* pixels, int count, int level, unsigned long color);
+KVRN_API void KVRN_CALL FeedOutNormal(PXDATA* pixels, int count, int level, unsigned long color);
 /**
  * \brief Each of `count` pixels becomes its MMX blend with `color`, in place;
  * byte 3 becomes 0.
@@ -355,7 +443,7 @@ KVRN_API void FeedOutNormal(PXDATA* pixels, int count, int level, unsigned long 
  *        as 0, above 100 as 100.
  * \param color The colour, 0x00BBGGRR; bits 24–31 are ignored.
  */
-KVRN_API void FeedOutMMX(PXDATA* pixels, int count, int level, unsigned long color);
+KVRN_API void KVRN_CALL FeedOutMMX(PXDATA* pixels, int count, int level, unsigned long color);
 
 /** @} */
 
@@ -398,7 +486,7 @@ KVRN_API void FeedOutMMX(PXDATA* pixels, int count, int level, unsigned long col
  *        a number, or whose product with 40000 does not fit an `int`, acts as
  *        1.0 (the picture stays as it is).
  */
-KVRN_API void BokashiBitmap(PXDATA* pixels, int width, int height, float selfWeight);
+KVRN_API void KVRN_CALL BokashiBitmap(PXDATA* pixels, int width, int height, float selfWeight);
 /**
  * \brief Blurs the bitmap selected into `dc` scan line by scan line, with the
  * rule of BokashiBitmap().
@@ -430,7 +518,7 @@ KVRN_API void BokashiBitmap(PXDATA* pixels, int width, int height, float selfWei
  *        changes (the first fetch is still made).
  * \param selfWeight As in BokashiBitmap().
  */
-KVRN_API void BokashiBitmap2(HDC dc, int width, int height, float selfWeight);
+KVRN_API void KVRN_CALL BokashiBitmap2(HDC dc, int width, int height, float selfWeight);
 
 /** @} */
 
@@ -503,8 +591,8 @@ KVRN_API void BokashiBitmap2(HDC dc, int width, int height, float selfWeight);
  *         destination not 32-bit, among them), and then no destination pixel
  *         was written and the source was not blurred.
  */
-KVRN_API int OrgStretchBlt(HDC destDC, int destWidth, int destHeight, HDC srcDC, int srcWidth,
-                           int srcHeight);
+KVRN_API int KVRN_CALL OrgStretchBlt(HDC destDC, int destWidth, int destHeight, HDC srcDC,
+                                     int srcWidth, int srcHeight);
 /**
  * \brief The stretch of OrgStretchBlt() that leaves pure reductions to the
  * platform's halftone stretch and reads the source five scan lines at a
@@ -542,8 +630,8 @@ KVRN_API int OrgStretchBlt(HDC destDC, int destWidth, int destHeight, HDC srcDC,
  *         been written and the rest are untouched; otherwise nothing was
  *         written.
  */
-KVRN_API int OrgStretchBlt2(HDC destDC, int destWidth, int destHeight, HDC srcDC, int srcWidth,
-                            int srcHeight);
+KVRN_API int KVRN_CALL OrgStretchBlt2(HDC destDC, int destWidth, int destHeight, HDC srcDC,
+                                      int srcWidth, int srcHeight);
 
 /** @} */
 
@@ -622,8 +710,8 @@ KVRN_API int OrgStretchBlt2(HDC destDC, int destWidth, int destHeight, HDC srcDC
  * \param image The image's size; read only.
  * \param color Background colour, 0x00BBGGRR.
  */
-KVRN_API void PaintBGLeftTop(HDC destDC, HDC srcDC, RECT* viewRect, RECT* destRect, BGIMAGE* image,
-                             unsigned long color);
+KVRN_API void KVRN_CALL PaintBGLeftTop(HDC destDC, HDC srcDC, RECT* viewRect, RECT* destRect,
+                                       BGIMAGE* image, unsigned long color);
 /**
  * \brief Single image at the centre of the placement area, over `color`.
  *
@@ -650,8 +738,9 @@ KVRN_API void PaintBGLeftTop(HDC destDC, HDC srcDC, RECT* viewRect, RECT* destRe
  * \param image The image's size; read only.
  * \param color Background colour, 0x00BBGGRR.
  */
-KVRN_API void PaintBGCenter(HWND paintWnd, HWND areaWnd, HDC destDC, HDC srcDC, RECT* viewRect,
-                            RECT* destRect, BGIMAGE* image, unsigned long color);
+KVRN_API void KVRN_CALL PaintBGCenter(HWND paintWnd, HWND areaWnd, HDC destDC, HDC srcDC,
+                                      RECT* viewRect, RECT* destRect, BGIMAGE* image,
+                                      unsigned long color);
 /**
  * \brief Single image at the left-bottom corner, over `color`.
  *
@@ -675,8 +764,9 @@ KVRN_API void PaintBGCenter(HWND paintWnd, HWND areaWnd, HDC destDC, HDC srcDC, 
  * \param image The image's size; read only.
  * \param color Background colour, 0x00BBGGRR.
  */
-KVRN_API void PaintBGLeftBottom(HWND paintWnd, HWND areaWnd, HDC destDC, HDC srcDC, RECT* viewRect,
-                                RECT* destRect, BGIMAGE* image, unsigned long color);
+KVRN_API void KVRN_CALL PaintBGLeftBottom(HWND paintWnd, HWND areaWnd, HDC destDC, HDC srcDC,
+                                          RECT* viewRect, RECT* destRect, BGIMAGE* image,
+                                          unsigned long color);
 /**
  * \brief Single image at the right-top corner, over `color`.
  *
@@ -699,8 +789,9 @@ KVRN_API void PaintBGLeftBottom(HWND paintWnd, HWND areaWnd, HDC destDC, HDC src
  * \param image The image's size; read only.
  * \param color Background colour, 0x00BBGGRR.
  */
-KVRN_API void PaintBGRightTop(HWND paintWnd, HWND areaWnd, HDC destDC, HDC srcDC, RECT* viewRect,
-                              RECT* destRect, BGIMAGE* image, unsigned long color);
+KVRN_API void KVRN_CALL PaintBGRightTop(HWND paintWnd, HWND areaWnd, HDC destDC, HDC srcDC,
+                                        RECT* viewRect, RECT* destRect, BGIMAGE* image,
+                                        unsigned long color);
 /**
  * \brief Single image at the right-bottom corner, over `color`.
  *
@@ -723,9 +814,9 @@ KVRN_API void PaintBGRightTop(HWND paintWnd, HWND areaWnd, HDC destDC, HDC srcDC
  * \param image The image's size; read only.
  * \param color Background colour, 0x00BBGGRR.
  */
-KVRN_API void PaintBGRightBottom(HWND paintWnd, HWND areaWnd, HDC destDC, HDC srcDC,
-                                 RECT* viewRect, RECT* destRect, BGIMAGE* image,
-                                 unsigned long color);
+KVRN_API void KVRN_CALL PaintBGRightBottom(HWND paintWnd, HWND areaWnd, HDC destDC, HDC srcDC,
+                                           RECT* viewRect, RECT* destRect, BGIMAGE* image,
+                                           unsigned long color);
 /**
  * \brief Tiles the painted area from the left-top corner; no colour, no fill.
  *
@@ -746,7 +837,8 @@ KVRN_API void PaintBGRightBottom(HWND paintWnd, HWND areaWnd, HDC destDC, HDC sr
  *        only.
  * \param image The image's size; read only.
  */
-KVRN_API void PaintBGLTTile(HDC destDC, HDC srcDC, RECT* viewRect, RECT* destRect, BGIMAGE* image);
+KVRN_API void KVRN_CALL PaintBGLTTile(HDC destDC, HDC srcDC, RECT* viewRect, RECT* destRect,
+                                      BGIMAGE* image);
 /**
  * \brief Tiles the painted area with a grid through the centred copy; no
  * colour, no fill.
@@ -773,8 +865,8 @@ KVRN_API void PaintBGLTTile(HDC destDC, HDC srcDC, RECT* viewRect, RECT* destRec
  *        only.
  * \param image The image's size; read only.
  */
-KVRN_API void PaintBGCTile(HWND paintWnd, HWND areaWnd, HDC destDC, HDC srcDC, RECT* viewRect,
-                           RECT* destRect, BGIMAGE* image);
+KVRN_API void KVRN_CALL PaintBGCTile(HWND paintWnd, HWND areaWnd, HDC destDC, HDC srcDC,
+                                     RECT* viewRect, RECT* destRect, BGIMAGE* image);
 /**
  * \brief Tiles the painted area from the left-bottom corner; no colour, no
  * fill.
@@ -798,8 +890,8 @@ KVRN_API void PaintBGCTile(HWND paintWnd, HWND areaWnd, HDC destDC, HDC srcDC, R
  *        only.
  * \param image The image's size; read only.
  */
-KVRN_API void PaintBGLBTile(HWND paintWnd, HWND areaWnd, HDC destDC, HDC srcDC, RECT* viewRect,
-                            RECT* destRect, BGIMAGE* image);
+KVRN_API void KVRN_CALL PaintBGLBTile(HWND paintWnd, HWND areaWnd, HDC destDC, HDC srcDC,
+                                      RECT* viewRect, RECT* destRect, BGIMAGE* image);
 /**
  * \brief Tiles the painted area from the right-top corner; no colour, no fill.
  *
@@ -823,8 +915,8 @@ KVRN_API void PaintBGLBTile(HWND paintWnd, HWND areaWnd, HDC destDC, HDC srcDC, 
  *        only.
  * \param image The image's size; read only.
  */
-KVRN_API void PaintBGRTTile(HWND paintWnd, HWND areaWnd, HDC destDC, HDC srcDC, RECT* viewRect,
-                            RECT* destRect, BGIMAGE* image);
+KVRN_API void KVRN_CALL PaintBGRTTile(HWND paintWnd, HWND areaWnd, HDC destDC, HDC srcDC,
+                                      RECT* viewRect, RECT* destRect, BGIMAGE* image);
 /**
  * \brief Tiles the painted area from the right-bottom corner; no colour, no
  * fill.
@@ -846,8 +938,8 @@ KVRN_API void PaintBGRTTile(HWND paintWnd, HWND areaWnd, HDC destDC, HDC srcDC, 
  *        only.
  * \param image The image's size; read only.
  */
-KVRN_API void PaintBGRBTile(HWND paintWnd, HWND areaWnd, HDC destDC, HDC srcDC, RECT* viewRect,
-                            RECT* destRect, BGIMAGE* image);
+KVRN_API void KVRN_CALL PaintBGRBTile(HWND paintWnd, HWND areaWnd, HDC destDC, HDC srcDC,
+                                      RECT* viewRect, RECT* destRect, BGIMAGE* image);
 
 /** @} */
 
@@ -898,8 +990,8 @@ KVRN_API void PaintBGRBTile(HWND paintWnd, HWND areaWnd, HDC destDC, HDC srcDC, 
  * \param image The image's size; read only.
  * \param color Background colour, 0x00BBGGRR.
  */
-KVRN_API void PaintBGLeftTop_NoEveryWindow(HDC destDC, HDC srcDC, RECT* canvasRect, BGIMAGE* image,
-                                           unsigned long color);
+KVRN_API void KVRN_CALL PaintBGLeftTop_NoEveryWindow(HDC destDC, HDC srcDC, RECT* canvasRect,
+                                                     BGIMAGE* image, unsigned long color);
 /**
  * \brief Single image at the canvas's left-bottom, at (0, B − h − T − hs),
  * over `color`.
@@ -916,8 +1008,8 @@ KVRN_API void PaintBGLeftTop_NoEveryWindow(HDC destDC, HDC srcDC, RECT* canvasRe
  * \param image The image's size; read only.
  * \param color Background colour, 0x00BBGGRR.
  */
-KVRN_API void PaintBGLeftBottom_NoEveryWindow(HDC destDC, HDC srcDC, RECT* canvasRect,
-                                              BGIMAGE* image, unsigned long color);
+KVRN_API void KVRN_CALL PaintBGLeftBottom_NoEveryWindow(HDC destDC, HDC srcDC, RECT* canvasRect,
+                                                        BGIMAGE* image, unsigned long color);
 /**
  * \brief Single image at the canvas's right-top, at (R − w − vs, T), over
  * `color`.
@@ -934,8 +1026,8 @@ KVRN_API void PaintBGLeftBottom_NoEveryWindow(HDC destDC, HDC srcDC, RECT* canva
  * \param image The image's size; read only.
  * \param color Background colour, 0x00BBGGRR.
  */
-KVRN_API void PaintBGRightTop_NoEveryWindow(HDC destDC, HDC srcDC, RECT* canvasRect,
-                                            BGIMAGE* image, unsigned long color);
+KVRN_API void KVRN_CALL PaintBGRightTop_NoEveryWindow(HDC destDC, HDC srcDC, RECT* canvasRect,
+                                                      BGIMAGE* image, unsigned long color);
 /**
  * \brief Single image at the canvas's right-bottom, at (R − w − vs,
  * B − h − T − hs), over `color`.
@@ -952,8 +1044,8 @@ KVRN_API void PaintBGRightTop_NoEveryWindow(HDC destDC, HDC srcDC, RECT* canvasR
  * \param image The image's size; read only.
  * \param color Background colour, 0x00BBGGRR.
  */
-KVRN_API void PaintBGRightBottom_NoEveryWindow(HDC destDC, HDC srcDC, RECT* canvasRect,
-                                               BGIMAGE* image, unsigned long color);
+KVRN_API void KVRN_CALL PaintBGRightBottom_NoEveryWindow(HDC destDC, HDC srcDC, RECT* canvasRect,
+                                                         BGIMAGE* image, unsigned long color);
 /**
  * \brief Single image at the canvas's centre, over `color`.
  *
@@ -970,8 +1062,8 @@ KVRN_API void PaintBGRightBottom_NoEveryWindow(HDC destDC, HDC srcDC, RECT* canv
  * \param image The image's size; read only.
  * \param color Background colour, 0x00BBGGRR.
  */
-KVRN_API void PaintBGCenter_NoEveryWindow(HDC destDC, HDC srcDC, RECT* canvasRect, BGIMAGE* image,
-                                          unsigned long color);
+KVRN_API void KVRN_CALL PaintBGCenter_NoEveryWindow(HDC destDC, HDC srcDC, RECT* canvasRect,
+                                                    BGIMAGE* image, unsigned long color);
 /**
  * \brief Tiles the canvas from (0, T); `color` is not used.
  *
@@ -987,8 +1079,8 @@ KVRN_API void PaintBGCenter_NoEveryWindow(HDC destDC, HDC srcDC, RECT* canvasRec
  * \param image The image's size; read only.
  * \param color Accepted and not used.
  */
-KVRN_API void PaintBGLTTile_NoEveryWindow(HDC destDC, HDC srcDC, RECT* canvasRect, BGIMAGE* image,
-                                          unsigned long color);
+KVRN_API void KVRN_CALL PaintBGLTTile_NoEveryWindow(HDC destDC, HDC srcDC, RECT* canvasRect,
+                                                    BGIMAGE* image, unsigned long color);
 /**
  * \brief Tiles the canvas from its left-bottom copy; `color` is not used.
  *
@@ -1004,8 +1096,8 @@ KVRN_API void PaintBGLTTile_NoEveryWindow(HDC destDC, HDC srcDC, RECT* canvasRec
  * \param image The image's size; read only.
  * \param color Accepted and not used.
  */
-KVRN_API void PaintBGLBTile_NoEveryWindow(HDC destDC, HDC srcDC, RECT* canvasRect,
-                                          BGIMAGE* image, unsigned long color);
+KVRN_API void KVRN_CALL PaintBGLBTile_NoEveryWindow(HDC destDC, HDC srcDC, RECT* canvasRect,
+                                                    BGIMAGE* image, unsigned long color);
 /**
  * \brief Tiles the canvas from its right-top copy; `color` is not used.
  *
@@ -1021,8 +1113,8 @@ KVRN_API void PaintBGLBTile_NoEveryWindow(HDC destDC, HDC srcDC, RECT* canvasRec
  * \param image The image's size; read only.
  * \param color Accepted and not used.
  */
-KVRN_API void PaintBGRTTile_NoEveryWindow(HDC destDC, HDC srcDC, RECT* canvasRect,
-                                          BGIMAGE* image, unsigned long color);
+KVRN_API void KVRN_CALL PaintBGRTTile_NoEveryWindow(HDC destDC, HDC srcDC, RECT* canvasRect,
+                                                    BGIMAGE* image, unsigned long color);
 /**
  * \brief Tiles the canvas from its right-bottom copy; `color` is not used.
  *
@@ -1038,8 +1130,8 @@ KVRN_API void PaintBGRTTile_NoEveryWindow(HDC destDC, HDC srcDC, RECT* canvasRec
  * \param image The image's size; read only.
  * \param color Accepted and not used.
  */
-KVRN_API void PaintBGRBTile_NoEveryWindow(HDC destDC, HDC srcDC, RECT* canvasRect,
-                                          BGIMAGE* image, unsigned long color);
+KVRN_API void KVRN_CALL PaintBGRBTile_NoEveryWindow(HDC destDC, HDC srcDC, RECT* canvasRect,
+                                                    BGIMAGE* image, unsigned long color);
 /**
  * \brief Tiles the canvas with a grid through its centred copy; `color` is
  * not used.
@@ -1058,8 +1150,8 @@ KVRN_API void PaintBGRBTile_NoEveryWindow(HDC destDC, HDC srcDC, RECT* canvasRec
  * \param image The image's size; read only.
  * \param color Accepted and not used.
  */
-KVRN_API void PaintBGCTile_NoEveryWindow(HDC destDC, HDC srcDC, RECT* canvasRect, BGIMAGE* image,
-                                         unsigned long color);
+KVRN_API void KVRN_CALL PaintBGCTile_NoEveryWindow(HDC destDC, HDC srcDC, RECT* canvasRect,
+                                                   BGIMAGE* image, unsigned long color);
 /**
  * \brief Copies the part of a canvas that lies under `partWnd` into `destDC`
  * at its origin.
@@ -1088,13 +1180,94 @@ KVRN_API void PaintBGCTile_NoEveryWindow(HDC destDC, HDC srcDC, RECT* canvasRect
  * \param destRect Not read.
  * \param image Not read.
  */
-KVRN_API void PaintBGNoEveryWindow(HWND canvasWnd, HWND partWnd, HDC destDC, HDC srcDC,
-                                   RECT* edgeRect, RECT* destRect, BGIMAGE* image);
+KVRN_API void KVRN_CALL PaintBGNoEveryWindow(HWND canvasWnd, HWND partWnd, HDC destDC, HDC srcDC,
+                                             RECT* edgeRect, RECT* destRect, BGIMAGE* image);
 
 /** @} */
 
-#if !defined(_WIN32)
+/** \cond INTERNAL */
+#if defined(_WIN32) && defined(NO_STRICT)
+/* A host built with NO_STRICT has void* handles, which do not convert to the
+ * tagged pointers of the decorated names: these overloads take them and call
+ * the exports. */
+#define KVRN_HANDLE_OVERLOAD(result, name, parameters, arguments) \
+  inline result name parameters { return name arguments; }
+KVRN_HANDLE_OVERLOAD(void, BokashiBitmap2, (void* dc, int width, int height, float selfWeight),
+                     (static_cast<HDC>(dc), width, height, selfWeight))
+#define KVRN_STRETCH_OVERLOAD(name)                                                      \
+  KVRN_HANDLE_OVERLOAD(int, name,                                                        \
+                       (void* destDC, int destWidth, int destHeight, void* srcDC,        \
+                        int srcWidth, int srcHeight),                                    \
+                       (static_cast<HDC>(destDC), destWidth, destHeight,                 \
+                        static_cast<HDC>(srcDC), srcWidth, srcHeight))
+KVRN_STRETCH_OVERLOAD(OrgStretchBlt)
+KVRN_STRETCH_OVERLOAD(OrgStretchBlt2)
+/* The window placements, without and with a colour. */
+#define KVRN_WINDOW_OVERLOAD(name)                                                        \
+  KVRN_HANDLE_OVERLOAD(void, name,                                                        \
+                       (void* paintWnd, void* areaWnd, void* destDC, void* srcDC,         \
+                        RECT* viewRect, RECT* destRect, BGIMAGE* image),                  \
+                       (static_cast<HWND>(paintWnd), static_cast<HWND>(areaWnd),          \
+                        static_cast<HDC>(destDC), static_cast<HDC>(srcDC), viewRect,      \
+                        destRect, image))
+#define KVRN_WINDOW_COLOR_OVERLOAD(name)                                                  \
+  KVRN_HANDLE_OVERLOAD(void, name,                                                        \
+                       (void* paintWnd, void* areaWnd, void* destDC, void* srcDC,         \
+                        RECT* viewRect, RECT* destRect, BGIMAGE* image,                   \
+                        unsigned long color),                                             \
+                       (static_cast<HWND>(paintWnd), static_cast<HWND>(areaWnd),          \
+                        static_cast<HDC>(destDC), static_cast<HDC>(srcDC), viewRect,      \
+                        destRect, image, color))
+KVRN_WINDOW_OVERLOAD(PaintBGCTile)
+KVRN_WINDOW_OVERLOAD(PaintBGLBTile)
+KVRN_WINDOW_OVERLOAD(PaintBGRTTile)
+KVRN_WINDOW_OVERLOAD(PaintBGRBTile)
+KVRN_WINDOW_OVERLOAD(PaintBGNoEveryWindow)
+KVRN_WINDOW_COLOR_OVERLOAD(PaintBGCenter)
+KVRN_WINDOW_COLOR_OVERLOAD(PaintBGLeftBottom)
+KVRN_WINDOW_COLOR_OVERLOAD(PaintBGRightTop)
+KVRN_WINDOW_COLOR_OVERLOAD(PaintBGRightBottom)
+/* The placements on a device context alone. */
+KVRN_HANDLE_OVERLOAD(void, PaintBGLTTile,
+                     (void* destDC, void* srcDC, RECT* viewRect, RECT* destRect, BGIMAGE* image),
+                     (static_cast<HDC>(destDC), static_cast<HDC>(srcDC), viewRect, destRect,
+                      image))
+KVRN_HANDLE_OVERLOAD(void, PaintBGLeftTop,
+                     (void* destDC, void* srcDC, RECT* viewRect, RECT* destRect, BGIMAGE* image,
+                      unsigned long color),
+                     (static_cast<HDC>(destDC), static_cast<HDC>(srcDC), viewRect, destRect,
+                      image, color))
+#define KVRN_CANVAS_OVERLOAD(name)                                                        \
+  KVRN_HANDLE_OVERLOAD(void, name,                                                        \
+                       (void* destDC, void* srcDC, RECT* canvasRect, BGIMAGE* image,      \
+                        unsigned long color),                                             \
+                       (static_cast<HDC>(destDC), static_cast<HDC>(srcDC), canvasRect,    \
+                        image, color))
+KVRN_CANVAS_OVERLOAD(PaintBGLeftTop_NoEveryWindow)
+KVRN_CANVAS_OVERLOAD(PaintBGLeftBottom_NoEveryWindow)
+KVRN_CANVAS_OVERLOAD(PaintBGRightTop_NoEveryWindow)
+KVRN_CANVAS_OVERLOAD(PaintBGRightBottom_NoEveryWindow)
+KVRN_CANVAS_OVERLOAD(PaintBGCenter_NoEveryWindow)
+KVRN_CANVAS_OVERLOAD(PaintBGLTTile_NoEveryWindow)
+KVRN_CANVAS_OVERLOAD(PaintBGLBTile_NoEveryWindow)
+KVRN_CANVAS_OVERLOAD(PaintBGRTTile_NoEveryWindow)
+KVRN_CANVAS_OVERLOAD(PaintBGRBTile_NoEveryWindow)
+KVRN_CANVAS_OVERLOAD(PaintBGCTile_NoEveryWindow)
+#undef KVRN_CANVAS_OVERLOAD
+#undef KVRN_WINDOW_COLOR_OVERLOAD
+#undef KVRN_WINDOW_OVERLOAD
+#undef KVRN_STRETCH_OVERLOAD
+#undef KVRN_HANDLE_OVERLOAD
+#endif
+
 #pragma pop_macro("HDC")
 #pragma pop_macro("HWND")
 #pragma pop_macro("RECT")
+/** \endcond */
+#endif /* __cplusplus: the exports */
+
+#if defined(__cplusplus)
+}  /* extern "C++" */
 #endif
+
+#endif /* KVRNIMAGE_FRAME_KVRNIMAGE_H */

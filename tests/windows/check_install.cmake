@@ -17,8 +17,11 @@ set(wanted
   lib/KVRNimage.lib
   lib/libKVRNimage.dll.a
   lib/KVRNimage.def
+  include/KVRNimage/KVRNimage.h
   include/KVRNimage/frame/KVRNimage.h
+  include/KVRNimage/frame/KVRNimage_c.h
   include/KVRNimage/platform/platform.h
+  share/doc/KVRNimage/examples/host.c
   README-windows.txt)
 set(missing ${wanted})
 list(REMOVE_ITEM missing ${installed})

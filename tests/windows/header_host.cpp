@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Hosts that include the installed header among their own Windows headers;
 // each variant (KVRN_HOST_...) must compile, warnings as errors. The header
-// includes <windows.h> as the host would and changes none of its macros.
+// includes no Windows header and changes none of the host's macros.
 #if defined(KVRN_HOST_OWN_NOMINMAX)
 // A host that asks for no min and max macros and uses std::min and std::max.
 #define NOMINMAX
@@ -11,6 +11,7 @@
 int host() { return std::min(1, 2) + std::max(3, 4); }
 #else
 #include "KVRNimage/frame/KVRNimage.h"
+#include <windows.h>
 #if defined(KVRN_HOST_MMSYSTEM)
 // Multimedia declarations, written with the old near and far qualifiers.
 #include <mmsystem.h>
