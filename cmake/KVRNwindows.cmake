@@ -147,6 +147,9 @@ function(kvrn_windows_library dll objects static)
       COMPONENT runtime)
     install(FILES ${dir}/KVRNimage.lib ${dir}/KVRNimage.def DESTINATION ${CMAKE_INSTALL_LIBDIR}
       COMPONENT development)
+    # The CMake package's choice of import library (KVRNimageConfig.cmake).
+    install(FILES ${PROJECT_SOURCE_DIR}/cmake/KVRNimageWindows.cmake
+      DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/KVRNimage COMPONENT development)
     install(FILES ${dir}/README-windows.txt DESTINATION . COMPONENT development)
   endif()
 endfunction()

@@ -17,6 +17,8 @@ set(wanted
   lib/KVRNimage.lib
   lib/libKVRNimage.dll.a
   lib/KVRNimage.def
+  lib/cmake/KVRNimage/KVRNimageConfig.cmake
+  lib/cmake/KVRNimage/KVRNimageWindows.cmake
   include/KVRNimage/KVRNimage.h
   include/KVRNimage/frame/KVRNimage.h
   include/KVRNimage/frame/KVRNimage_c.h
