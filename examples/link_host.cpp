@@ -14,15 +14,17 @@
 
 #include "KVRNimage/KVRNimage.h"
 
-// Without a C runtime, the few things compilers may call on their own.
+// Without a C runtime, the few things compilers may call on their own, in
+// the C runtime's convention also when the host's default is another
+// (KVRN_CALL is __cdecl on 32-bit Windows).
 extern "C" {
 int _fltused = 0;  // referenced by float code of the usual ABI
-void* memset(void* dest, int value, size_t count) {
+void* KVRN_CALL memset(void* dest, int value, size_t count) {
   auto* bytes = static_cast<volatile unsigned char*>(dest);
   for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<unsigned char>(value);
   return dest;
 }
-void* memcpy(void* dest, const void* src, size_t count) {
+void* KVRN_CALL memcpy(void* dest, const void* src, size_t count) {
   auto* to = static_cast<volatile unsigned char*>(dest);
   const auto* from = static_cast<const unsigned char*>(src);
   for (size_t i = 0; i < count; ++i) to[i] = from[i];
@@ -190,7 +192,7 @@ void stretch() {
 
 // The program's entry point: the name both linkers look for in a console
 // program.
-extern "C" void mainCRTStartup() {
+extern "C" void KVRN_CALL mainCRTStartup() {
   print("KVRNimage.dll linked through its import library\r\n");
   exports_and_version();
   fill();

@@ -2,7 +2,7 @@
 # cmake -DTOOLCHAIN=msvc|mingw -DPREFIX=<installed tree> -DSOURCE=link_host.cpp
 #       -DWORK=<folder> -DBITS=32|64 -DMINGW_ROOT=/usr/<mingw prefix>
 #       -DCOMPILER=<clang++ or MinGW g++> -DLINKER=<lld-link> -DOBJDUMP=...
-#       -DEMULATOR=wine -P link_host.cmake
+#       -DEMULATOR=wine [-DEXTRA=<compiler flags>] -P link_host.cmake
 # Builds the host SOURCE as a Windows developer would, from the installed
 # tree only: its header and, for the platform's usual ABI, KVRNimage.lib
 # (compiled by clang, linked by lld-link), or for MinGW libKVRNimage.dll.a
@@ -15,7 +15,7 @@ file(MAKE_DIRECTORY ${WORK})
 file(COPY ${PREFIX}/bin/KVRNimage.dll DESTINATION ${WORK})
 set(program ${WORK}/link_host.exe)
 # No C runtime: the program has its own entry point and needs no exceptions.
-set(flags -std=c++20 -O2 -fno-exceptions -fno-rtti -fno-builtin -I${PREFIX}/include)
+set(flags -std=c++20 -O2 -fno-exceptions -fno-rtti -fno-builtin -I${PREFIX}/include ${EXTRA})
 
 if(TOOLCHAIN STREQUAL "msvc")
   # The platform's usual ABI, with MinGW's Windows headers as the only ones
