@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # Install rules: the library, its headers, a CMake package configuration
-# (find_package(KVRNimage) gives KVRNimage::KVRNimage), a pkg-config file and
+# (find_package(KVRNimage) gives KVRNimage::KVRNimage), pkg-config files and
 # the licence, all under the GNUInstallDirs paths. Components: runtime (the
 # shared library, the licence), development (headers, the library's link
 # name, the static library, the package files) and tool (kvrn).
@@ -42,14 +42,28 @@ install(FILES
   DESTINATION ${KVRN_CMAKE_DIR}
   COMPONENT development)
 
-# The pkg-config file finds the prefix from its own place, so that the
-# prefix given to `cmake --install --prefix` (or a moved tree) holds.
-set(kvrn_pc_dir ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig)
-file(RELATIVE_PATH KVRN_PC_PREFIX ${kvrn_pc_dir} ${CMAKE_INSTALL_PREFIX})
-file(RELATIVE_PATH KVRN_PC_LIBDIR ${kvrn_pc_dir} ${CMAKE_INSTALL_FULL_LIBDIR})
-file(RELATIVE_PATH KVRN_PC_INCLUDEDIR ${kvrn_pc_dir} ${CMAKE_INSTALL_FULL_INCLUDEDIR})
-configure_file(cmake/KVRNimage.pc.in ${PROJECT_BINARY_DIR}/KVRNimage.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/KVRNimage.pc
+# The pkg-config files: KVRNimage.pc for the shared library,
+# KVRNimage-static.pc for the static one (a prefix may hold both, and one
+# file beside both libraries could not make the linker take the .a). Under
+# /usr they name plain paths, which pkg-config leaves out as the system's
+# own; elsewhere each finds the prefix from its own place, so that the prefix
+# given to `cmake --install --prefix` (or a moved tree) holds.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(KVRN_PC_PREFIX /usr)
+else()
+  file(RELATIVE_PATH kvrn_pc_up ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+  string(REGEX REPLACE "/$" "" kvrn_pc_up "${kvrn_pc_up}")
+  set(KVRN_PC_PREFIX "\${pcfiledir}/${kvrn_pc_up}")
+endif()
+file(RELATIVE_PATH KVRN_PC_LIBDIR ${CMAKE_INSTALL_PREFIX} ${CMAKE_INSTALL_FULL_LIBDIR})
+file(RELATIVE_PATH KVRN_PC_INCLUDEDIR ${CMAKE_INSTALL_PREFIX} ${CMAKE_INSTALL_FULL_INCLUDEDIR})
+if(kvrn_kind STREQUAL "shared")
+  set(kvrn_pc_name KVRNimage)
+else()
+  set(kvrn_pc_name KVRNimage-static)
+endif()
+configure_file(cmake/${kvrn_pc_name}.pc.in ${PROJECT_BINARY_DIR}/${kvrn_pc_name}.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/${kvrn_pc_name}.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
   COMPONENT development)
 

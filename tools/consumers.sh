@@ -85,21 +85,23 @@ not_found "$work/static" -DKVRNimage_SHARED_LIBS=ON "the shared library's target
 not_found "$work/neither" "" "neither the shared nor the static library's targets \
 (KVRNimage-shared-targets.cmake, KVRNimage-static-targets.cmake) are installed in $work/neither/$cmake_dir"
 
-# pkg-config, by hand as a Makefile would.
+# pkg-config, by hand as a Makefile would, from the prefix holding both
+# libraries: KVRNimage.pc gives the shared one, KVRNimage-static.pc the
+# static one.
 pc_build() {
-  local prefix=$1 out=$2; shift 2
+  local prefix=$1 out=$2 module=$3; shift 3
   mkdir -p "$out"
   local flags libdir
   export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
-  flags=$(pkg-config "$@" --cflags --libs KVRNimage)
-  libdir=$(pkg-config --variable=libdir KVRNimage)
+  flags=$(pkg-config "$@" --cflags --libs "$module")
+  libdir=$(pkg-config --variable=libdir "$module")
   c++ -o "$out/consumer" "$consumer/consumer.cpp" $flags -Wl,-rpath,"$libdir"
   c++ -o "$out/x11_consumer" "$consumer/x11_first.cpp" "$consumer/x11_last.cpp" $flags \
     -Wl,-rpath,"$libdir"
 }
-pc_build "$work/both" "$work/pc-shared"
+pc_build "$work/both" "$work/pc-shared" KVRNimage
 check "pkg-config, shared" shared "$work/pc-shared/consumer"
-pc_build "$work/static" "$work/pc-static" --static
+pc_build "$work/both" "$work/pc-static" KVRNimage-static --static
 check "pkg-config, static" static "$work/pc-static/consumer"
 
 # add_subdirectory: the library built as part of the consumer, which sets no
