@@ -94,6 +94,24 @@ std::optional<std::string> unknown_word(CLI::App& app, const std::vector<std::st
   return std::nullopt;
 }
 
+// The help to read after a command-line error: the subcommand's own once
+// one is named (the first word that is no option), else the tool's.
+std::string help_to_read(CLI::App& app, const std::vector<std::string>& arguments) {
+  for (const std::string& word : arguments) {
+    if (word.starts_with('-')) continue;
+    for (const CLI::App* command : app.get_subcommands({})) {
+      if (command->get_name() == word) return "kvrn " + word + " --help";
+    }
+    break;
+  }
+  return "kvrn --help";
+}
+
+// A version number as the project writes it: 353 is 3.53.
+std::string dotted_version(int version) {
+  return std::to_string(version / 100) + "." + std::to_string(version % 100);
+}
+
 }  // namespace
 
 int run_command_line(const std::vector<std::string>& arguments) {
@@ -103,8 +121,8 @@ int run_command_line(const std::vector<std::string>& arguments) {
       "picture's top-left corner.",
       "kvrn"};
   app.set_version_flag("--version",
-                       std::string("kvrn ") + KVRN_VERSION_STRING + "\nKVRNimage library version " +
-                           std::to_string(GetKVRNimage_version()),
+                       std::string("kvrn ") + KVRN_VERSION_STRING + "\nKVRNimage library " +
+                           dotted_version(GetKVRNimage_version()),
                        "Print the tool's and the library's versions and exit");
   app.require_subcommand(1);
   app.footer(
@@ -149,7 +167,7 @@ int run_command_line(const std::vector<std::string>& arguments) {
   } catch (const CLI::ParseError& error) {
     if (error.get_exit_code() == 0) return app.exit(error);  // --help, --version
     std::cerr << "kvrn: error: " << unknown_word(app, arguments).value_or(error.what())
-              << " (see 'kvrn --help')\n";
+              << " (see '" << help_to_read(app, arguments) << "')\n";
     return kExitUsage;
   } catch (const Failure& failure) {
     std::cerr << "kvrn: error: " << failure.what() << "\n";

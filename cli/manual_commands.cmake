@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
-# Writes a help2man include file with a COMMANDS section: each subcommand's
-# own --help, verbatim, so that the manual page shows every option.
+# Writes a help2man include file with a COMMANDS section, each subcommand's
+# own --help, verbatim, so that the manual page shows every option, and a
+# SEE ALSO section.
 #   cmake -DKVRN=<kvrn> -DCOMMANDS=fill,mask,... -DOUTPUT=<file> -P manual_commands.cmake
 string(REPLACE "," ";" commands "${COMMANDS}")
 set(text "[COMMANDS]\n")
@@ -14,4 +15,13 @@ foreach(command IN LISTS commands)
   string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" help "${help}")
   string(APPEND text ".SS ${command}\n.nf\n${help}.fi\n")
 endforeach()
+string(APPEND text "[SEE ALSO]
+.B kvrn
+.I COMMAND
+.B \\-\\-help
+for the options of one command.
+The library's reference is in the documentation comments of its headers,
+.IR /usr/include/KVRNimage/ ,
+in the package libkvrnimage-dev.
+")
 file(WRITE ${OUTPUT} "${text}")

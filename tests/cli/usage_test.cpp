@@ -2,6 +2,7 @@
 // Help, version, and every kind of bad input.
 #include <fstream>
 
+#include "KVRNimage/frame/version.h"
 #include "tests/cli/fixture.h"
 
 namespace kvrn::test {
@@ -10,9 +11,9 @@ namespace {
 TEST_F(Cli, HelpAndVersion) {
   ToolRun version = tool({"--version"});
   EXPECT_EQ(version.exit_code, 0);
-  EXPECT_EQ(version.out.find("kvrn "), 0u) << version.out;
-  EXPECT_NE(version.out.find("\nKVRNimage library version 353\n"), std::string::npos)
-      << version.out;
+  // The tool's version and the library's, written alike.
+  EXPECT_EQ(version.out, std::string("kvrn ") + KVRN_VERSION_STRING + "\nKVRNimage library " +
+                             KVRN_VERSION_STRING + "\n");
 
   struct Help {
     const char* command;
@@ -97,7 +98,9 @@ TEST_F(Cli, BadInputGivesOneLineAndStatusAndWritesNothing) {
        "--rect: '3,0,2,1' does not lie inside the 4x3 picture"},
       {{"fill", "in.png", "out.png", "--color", "000000"}, 2, "--level is required"},
       {{"fill", "in.png", "out.png", "--level", "5", "--color", "000000", "--bogus"}, 2,
-       "unknown option '--bogus' for 'fill' (see"},
+       "unknown option '--bogus' for 'fill' (see 'kvrn fill --help')"},
+      {{"fade", "in.png", "frames", "--color", "000000"}, 2,
+       "--frames is required (see 'kvrn fade --help')"},
       {{"fill", "in.png", "out.png", "--levle", "5", "--color", "000000"}, 2,
        "unknown option '--levle' for 'fill'; did you mean '--level'?"},
       {{"blur", "in.png", "out.png", "--self=0.5", "--d"}, 2,
@@ -105,7 +108,7 @@ TEST_F(Cli, BadInputGivesOneLineAndStatusAndWritesNothing) {
       {{"fil", "in.png", "out.png", "--level", "5", "--color", "000000"}, 2,
        "unknown command 'fil'; did you mean 'fill'?"},
       {{"--verison"}, 2, "unknown option '--verison'; did you mean '--version'?"},
-      {{"sharpen", "in.png", "out.png"}, 2, "unknown command 'sharpen' (see"},
+      {{"sharpen", "in.png", "out.png"}, 2, "unknown command 'sharpen' (see 'kvrn --help')"},
       {{"fill", "in.png", "out.jpg", "--level", "5", "--color", "000000"}, 2,
        "cannot write 'out.jpg': only PNG is written"},
       {{"stretch", "in.png", "out.PnG.tiff", "--size", "8x8"}, 2, "only PNG is written"},
