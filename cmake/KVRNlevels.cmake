@@ -10,7 +10,11 @@
 #
 #   KVRN_LEVEL       the level of this build's library, tests and benchmarks:
 #                    baseline (-march=x86-64, SSE2), x86-64-v3 (AVX2, FMA,
-#                    BMI2, ...) or x86-64-v4 (AVX-512 F, BW, DQ, VL).
+#                    BMI2, ...) or x86-64-v4 (AVX-512 F, BW, DQ, VL); or
+#                    scalar, on any architecture: no vector path at all
+#                    (KVRN_NO_SIMD, the switch in simd/path.h), the plain rows
+#                    a port to another processor starts from, giving the same
+#                    bits. The loader never chooses it.
 #   KVRN_ALL_LEVELS  also build the shared library at the other levels, for
 #                    install (on by default in a top-level x86-64 Linux build
 #                    at the baseline that neither sanitizes nor fuzzes).
@@ -24,19 +28,24 @@
 
 include(GNUInstallDirs)
 
+# The levels the loader chooses among.
 set(KVRN_LEVELS baseline x86-64-v3 x86-64-v4)
-set(KVRN_LEVEL baseline CACHE STRING "Instruction-set level of the build: ${KVRN_LEVELS}")
-set_property(CACHE KVRN_LEVEL PROPERTY STRINGS ${KVRN_LEVELS})
-if(NOT KVRN_LEVEL IN_LIST KVRN_LEVELS)
-  message(FATAL_ERROR "KVRN_LEVEL is ${KVRN_LEVEL}; it must be one of: ${KVRN_LEVELS}")
+set(KVRN_LEVEL baseline CACHE STRING "Instruction-set level of the build: ${KVRN_LEVELS} scalar")
+set_property(CACHE KVRN_LEVEL PROPERTY STRINGS ${KVRN_LEVELS} scalar)
+if(NOT KVRN_LEVEL IN_LIST KVRN_LEVELS AND NOT KVRN_LEVEL STREQUAL "scalar")
+  message(FATAL_ERROR "KVRN_LEVEL is ${KVRN_LEVEL}; it must be one of: ${KVRN_LEVELS} scalar")
 endif()
 
 set(KVRN_X86_64 OFF)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$" AND CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(KVRN_X86_64 ON)
 endif()
-if(NOT KVRN_X86_64 AND NOT KVRN_LEVEL STREQUAL "baseline")
+if(NOT KVRN_X86_64 AND NOT KVRN_LEVEL MATCHES "^(baseline|scalar)$")
   message(FATAL_ERROR "KVRN_LEVEL=${KVRN_LEVEL} needs an x86-64 target")
+endif()
+# Everything of a scalar build sees the switch, the tests' expectations too.
+if(KVRN_LEVEL STREQUAL "scalar")
+  add_compile_definitions(KVRN_NO_SIMD)
 endif()
 
 set(kvrn_all_levels_default OFF)
@@ -55,7 +64,7 @@ endif()
 function(kvrn_level_flags level out)
   if(NOT KVRN_X86_64)
     set(${out} "" PARENT_SCOPE)
-  elseif(level STREQUAL "baseline")
+  elseif(level MATCHES "^(baseline|scalar)$")
     set(${out} -march=x86-64 PARENT_SCOPE)
   else()
     set(${out} -march=${level} PARENT_SCOPE)

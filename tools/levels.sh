@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Runs the whole test suite at every instruction-set level above the baseline
-# that this processor can run, each build in build-<level>/ (or
-# $KVRN_LEVELS_DIR/<level>), and names each level it skips with the processor
-# flags it lacks. The baseline's suite is tools/test.sh's, in build/. Then it
+# Runs the whole test suite at the scalar level (no vector path, on any
+# processor) and at every instruction-set level above the baseline that this
+# processor can run, each build in build-<level>/ (or $KVRN_LEVELS_DIR/<level>),
+# and names each level it skips with the processor flags it lacks. The baseline's suite is tools/test.sh's, in build/. Then it
 # installs build/ (all three libraries) into an empty prefix and checks that
 # glibc's loader picks the build of the highest level the processor runs.
-#   tools/levels.sh                  x86-64-v3 and x86-64-v4, then the install check
+#   tools/levels.sh                  scalar, x86-64-v3 and x86-64-v4, then the install check
 #   tools/levels.sh x86-64-v4        one level, then the install check
 # The library never tests the processor; this script does, so that it runs
 # only the builds the processor can execute.
@@ -19,14 +19,30 @@ jobs=${KVRN_JOBS:-$(nproc)}
 source "$root/tools/cpu-levels.sh"
 
 levels=("$@")
-((${#levels[@]})) || levels=(x86-64-v3 x86-64-v4)
+((${#levels[@]})) || levels=(scalar x86-64-v3 x86-64-v4)
+
+# test_level <level>: configures, builds and runs the suite at that level.
+test_level() {
+  local dir=$root/build-$1
+  [ -z "${KVRN_LEVELS_DIR:-}" ] || dir=$KVRN_LEVELS_DIR/$1
+  echo "levels: building and testing $1 in $dir"
+  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DKVRN_LEVEL="$1" \
+    -DKVRN_ALL_LEVELS=OFF -DKVRN_BUILD_BENCHMARKS=OFF >/dev/null
+  cmake --build "$dir" --parallel "$jobs"
+  ctest --test-dir "$dir" --output-on-failure --parallel "$jobs"
+}
+
+ran=() skipped=()
+if [[ " ${levels[*]} " == *" scalar "* ]]; then
+  test_level scalar
+  ran+=(scalar)
+fi
 if [ "$(uname -m)" != x86_64 ]; then
   echo "levels: not an x86-64 machine ($(uname -m)): no level beyond the baseline is built"
   exit 0
 fi
 
 highest=baseline
-ran=() skipped=()
 for level in x86-64-v3 x86-64-v4; do
   missing=$(kvrn_missing_flags "$level")
   [ -z "$missing" ] && highest=$level
@@ -36,13 +52,7 @@ for level in x86-64-v3 x86-64-v4; do
     echo "levels: skipping $level: the processor lacks $missing"
     continue
   fi
-  dir=$root/build-$level
-  [ -z "${KVRN_LEVELS_DIR:-}" ] || dir=$KVRN_LEVELS_DIR/$level
-  echo "levels: building and testing $level in $dir"
-  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DKVRN_LEVEL="$level" \
-    -DKVRN_ALL_LEVELS=OFF -DKVRN_BUILD_BENCHMARKS=OFF >/dev/null
-  cmake --build "$dir" --parallel "$jobs"
-  ctest --test-dir "$dir" --output-on-failure --parallel "$jobs"
+  test_level "$level"
   ran+=("$level")
 done
 

@@ -32,7 +32,7 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__SSE2__)
+#if defined(KVRN_SIMD_128)
 #include "KVRNimage/simd/vectors.h"
 #endif
 
@@ -47,7 +47,7 @@ void blur_row_plain(PXDATA* out, const RowInputs& in, int width, Weights weights
 
 constexpr float inverse_weight_scale = 1.0f / static_cast<float>(weight_scale);
 
-#if defined(__SSE2__)
+#if defined(KVRN_SIMD_128)
 using namespace simd;
 
 // The multiply-add weights and the float multipliers for the four channel
@@ -382,7 +382,7 @@ void RowSequence::blur_two(int i, PXDATA* line, PXDATA* next, const PXDATA* afte
 
 void divide_by_weight_scale(const int32_t* numerators, int32_t* quotients, size_t count) {
   for (size_t i = 0; i < count; ++i) {
-#if defined(__SSE2__)
+#if defined(KVRN_SIMD_128)
     const __m128 n = to_float(splat32<__m128i>(static_cast<uint32_t>(numerators[i])));
     quotients[i] = static_cast<int32_t>(
         first_word(truncate(mulf(n, splatf<__m128>(inverse_weight_scale)))));

@@ -10,7 +10,7 @@
 namespace {
 // Vector rows beat lookups; without them (the base instruction set of 32-bit
 // x86) the plain rule is looked up in tables built once per call.
-#if defined(__SSE2__)
+#if defined(KVRN_SIMD_128)
 using PlainRule = kvrn::kernels::PlainRule;
 #else
 using PlainRule = kvrn::kernels::PlainLookupRule;

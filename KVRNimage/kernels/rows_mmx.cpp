@@ -16,16 +16,16 @@
 #include "KVRNimage/kernels/rows.h"
 #include "KVRNimage/kernels/rows_scalar.h"
 
-#if defined(__SSE2__)
+#if defined(KVRN_SIMD_128)
 #include "KVRNimage/simd/vectors.h"
-#elif defined(__MMX__)
+#elif defined(KVRN_SIMD_MMX)
 #include <mmintrin.h>
 #endif
 
 namespace kvrn::kernels {
 namespace {
 
-#if defined(__SSE2__)
+#if defined(KVRN_SIMD_128)
 using namespace simd;
 
 template <class V>
@@ -120,7 +120,7 @@ size_t mmx_masked_fast(PXDATA* row, const PXDATA* mask, size_t count, const MmxB
 
 constexpr simd::Path mmx_path = path_of<Widest>();
 
-#elif defined(__MMX__)
+#elif defined(KVRN_SIMD_MMX)
 
 struct MmxRegisters {
   __m64 weights;      // 2s in every lane

@@ -11,7 +11,7 @@
 #include "KVRNimage/kernels/rows.h"
 #include "KVRNimage/kernels/rows_scalar.h"
 
-#if defined(__SSE2__)
+#if defined(KVRN_SIMD_128)
 #include "KVRNimage/simd/vectors.h"
 #endif
 
@@ -19,7 +19,7 @@ namespace kvrn::kernels {
 
 namespace {
 
-#if defined(__SSE2__)
+#if defined(KVRN_SIMD_128)
 using namespace simd;
 
 template <class V>

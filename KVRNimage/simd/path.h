@@ -8,6 +8,18 @@
 
 #include <cstddef>
 
+// The one switch between the vector paths and the plain rows. A build at the
+// scalar level (KVRN_NO_SIMD) takes the plain rows of every family on any
+// processor, as a port to another one starts from; otherwise the compiler's
+// target decides: 128-bit vectors and wider with SSE2 (every x86-64 build,
+// and the 32-bit DLL's float code), MMX registers in the 32-bit DLL's MMX
+// kernels, which are compiled without SSE2.
+#if !defined(KVRN_NO_SIMD) && defined(__SSE2__)
+#define KVRN_SIMD_128 1
+#elif !defined(KVRN_NO_SIMD) && defined(__MMX__)
+#define KVRN_SIMD_MMX 1
+#endif
+
 namespace kvrn::simd {
 
 // Runs of at least this many pixels take the AVX-512 walk whose whole vectors

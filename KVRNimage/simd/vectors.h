@@ -17,7 +17,9 @@
 // all-ones or all-zeros 32-bit lanes.
 #pragma once
 
-#if !defined(__SSE2__)
+#include "KVRNimage/simd/path.h"
+
+#if !defined(KVRN_SIMD_128)
 #error "The vector vocabulary needs SSE2; code without it takes the scalar rows"
 #endif
 
@@ -38,7 +40,6 @@
 #include <cstring>
 
 #include "KVRNimage/frame/KVRNimage.h"
-#include "KVRNimage/simd/path.h"
 
 #if defined(__AVX2__)
 #define KVRN_SIMD_256 1

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#if defined(__SSE2__)
+#if defined(KVRN_SIMD_128)
 #include "KVRNimage/simd/vectors.h"
 #endif
 
@@ -12,7 +12,7 @@ namespace kvrn::stretch {
 
 namespace {
 
-#if defined(__SSE2__)
+#if defined(KVRN_SIMD_128)
 using namespace simd;
 
 // The source columns of one group of destination pixels, one lane each. At
@@ -350,7 +350,7 @@ void CrossRenderer::prepare_columns(int begin) {
   ColumnTable& t = *columns_;
   t.begin = begin;
   t.end = std::min(dest_width_, begin + kColumnChunk);
-#if defined(__SSE2__)
+#if defined(KVRN_SIMD_128)
   fill_columns<Widest>(t, scale_x_, src_width_, horizontal_);
   // Sample positions never go back, so the interior is one run of columns.
   const auto inside = [&](int x) {
@@ -372,7 +372,7 @@ CrossRenderer::RowState CrossRenderer::row_state(int y) const {
 
 void CrossRenderer::draw_span(const SourceRows& source, const RowState& state, PXDATA* row) const {
   const ColumnTable& t = *columns_;
-#if defined(__SSE2__)
+#if defined(KVRN_SIMD_128)
   const auto offset = [&](int dy) {
     return static_cast<int32_t>((clamp_index(state.ry + dy, src_height_) - state.ry) *
                                 static_cast<std::ptrdiff_t>(source.width));

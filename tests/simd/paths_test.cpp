@@ -18,7 +18,9 @@ using kvrn::simd::Path;
 
 // The widest vectors the level has.
 constexpr Path level_path() {
-#if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512DQ__) && \
+#if defined(KVRN_NO_SIMD)
+  return Path::scalar;
+#elif defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512DQ__) && \
     defined(__AVX512VL__)
   return Path::avx512;
 #elif defined(__AVX2__)
@@ -33,7 +35,7 @@ constexpr Path level_path() {
 // 32-bit x86 builds compile the colour kernels for the first processors of
 // the platform: the plain rule without any vector set, the MMX rule with MMX.
 // The blur and the stretch take SSE2 there, as their float arithmetic does.
-#if defined(__i386__)
+#if defined(__i386__) && !defined(KVRN_NO_SIMD)
 constexpr Path plain_expected = Path::scalar;
 constexpr Path mmx_expected = Path::mmx;
 #else

@@ -6,7 +6,9 @@
 // mismatch at one width and one position; here it shows by name.
 #include <gtest/gtest.h>
 
-#if defined(__SSE2__)
+#include "KVRNimage/simd/path.h"
+
+#if defined(KVRN_SIMD_128)
 
 #include <array>
 #include <cmath>
@@ -538,6 +540,6 @@ TEST(Vectors, MarkedWalksWriteOnlyMarkedPixels) {
 
 #else
 
-TEST(Vectors, NeedSse2) { GTEST_SKIP() << "this build has no vector vocabulary"; }
+TEST(Vectors, AreNotInThisBuild) { GTEST_SKIP() << "this build has no vector vocabulary"; }
 
 #endif
