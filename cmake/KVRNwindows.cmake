@@ -12,7 +12,10 @@
 #   each mapped to our function;
 # - a version resource and image version from the project's version;
 # - the release DLL stripped, its debug information kept beside it in
-#   KVRNimage.dll.debug, which the DLL names in a debug link;
+#   KVRNimage.dll.debug, which the DLL names in a debug link, and its public
+#   symbols in KVRNimage.pdb, which its debug directory names; both are
+#   installed in debug/, apart from the DLL;
+# - the same DLL and import libraries from every build of the same sources;
 # - import libraries for both toolchains: KVRNimage.lib for hosts of the
 #   platform's usual ABI (made by llvm-dlltool), libKVRNimage.dll.a for MinGW
 #   hosts (made by the MinGW dlltool; the one the MinGW linker writes would
@@ -93,6 +96,9 @@ function(kvrn_windows_library dll objects static)
     set(patch ${PROJECT_VERSION_PATCH})
   endif()
   set(KVRN_VERSION_COMMAS "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${patch},0")
+  # The copyright line of the licence, and its holder as the company.
+  file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE KVRN_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
+  string(REGEX REPLACE "^Copyright \\([cC]\\) [0-9, -]+ " "" KVRN_COMPANY "${KVRN_COPYRIGHT}")
   configure_file(${PROJECT_SOURCE_DIR}/KVRNimage/frame/version.rc.in ${dir}/version.rc @ONLY)
 
   target_sources(${dll} PRIVATE ${dir}/KVRNimage-link.def ${dir}/version.rc)
@@ -110,16 +116,35 @@ function(kvrn_windows_library dll objects static)
   endif()
   target_link_options(${dll} PRIVATE -nostartfiles -Wl,--entry,${entry}
     -Wl,--disable-runtime-pseudo-reloc)
+  # The same DLL from every build of the same sources: no time stamp in the
+  # image, and no build folder in its debug information (whose checksum the
+  # debug link holds). The image base that the linker derives from the
+  # DLL's name is the same too.
+  target_link_options(${dll} PRIVATE -Wl,--no-insert-timestamp)
+  target_compile_options(${objects} PRIVATE -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
+    -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
+  # A PDB for Windows debuggers: public symbols, no line information (which
+  # would take clang's CodeView output and lld). The DLL's debug directory
+  # names it without a folder.
+  target_link_options(${dll} PRIVATE -Wl,--pdb=KVRNimage.pdb)
+  # The 32-bit DLL raises and handles no structured exception: NO_SEH says
+  # so, as there is no handler table.
+  if(KVRN_WINDOWS_BITS EQUAL 32)
+    target_link_options(${dll} PRIVATE -Wl,--no-seh)
+  endif()
 
   add_custom_command(TARGET ${dll} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy KVRNimage.dll KVRNimage.dll.debug
-    COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=KVRNimage.dll.debug KVRNimage.dll
+    # --preserve-dates keeps the image's time stamp, 0, where objcopy would
+    # write the time of the copy.
+    COMMAND ${CMAKE_OBJCOPY} --preserve-dates --strip-all
+            --add-gnu-debuglink=KVRNimage.dll.debug KVRNimage.dll
     COMMAND ${CMAKE_DLLTOOL} -m ${KVRN_WINDOWS_MACHINE} -d ${dir}/KVRNimage-mingw.def
-            -D KVRNimage.dll -l $<TARGET_LINKER_FILE:${dll}>
+            -D KVRNimage.dll -l $<TARGET_LINKER_FILE_NAME:${dll}> --temp-prefix KVRNimage
     COMMAND ${KVRN_LLVM_DLLTOOL} -m ${KVRN_WINDOWS_MACHINE} -d ${dir}/KVRNimage.def
             -D KVRNimage.dll -l KVRNimage.lib
     WORKING_DIRECTORY $<TARGET_FILE_DIR:${dll}>
-    BYPRODUCTS ${dir}/KVRNimage.lib ${dir}/KVRNimage.dll.debug
+    BYPRODUCTS ${dir}/KVRNimage.lib ${dir}/KVRNimage.dll.debug ${dir}/KVRNimage.pdb
     VERBATIM)
 
   # The text for host developers: linking, loading, instruction sets.
@@ -143,7 +168,8 @@ function(kvrn_windows_library dll objects static)
     ${dir}/README-windows.txt @ONLY)
 
   if(KVRN_INSTALL)
-    install(FILES ${dir}/KVRNimage.dll.debug DESTINATION ${CMAKE_INSTALL_BINDIR}
+    # The debug files apart from bin/, which a host's installer copies.
+    install(FILES ${dir}/KVRNimage.dll.debug ${dir}/KVRNimage.pdb DESTINATION debug
       COMPONENT runtime)
     install(FILES ${dir}/KVRNimage.lib ${dir}/KVRNimage.def DESTINATION ${CMAKE_INSTALL_LIBDIR}
       COMPONENT development)

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# cmake -DOBJDUMP=objdump -DDLL=KVRNimage.dll -DVERSION=3.53 -P check_image.cmake
+# cmake -DOBJDUMP=objdump -DDLL=KVRNimage.dll -DVERSION=3.53 -DBITS=32|64 -P check_image.cmake
 # (KVRNimage.dll.debug, the unstripped copy, beside it)
 # Checks what loading the DLL can set going, and how it ships:
 # - no TLS directory (no callback runs at load or at a thread's start), and
@@ -8,7 +8,11 @@
 # - no imports of thread, TLS, fiber or exception-handling functions (an
 #   exception runtime registers handlers and pools at load);
 # - the image version is the project's;
-# - it is stripped, and a debug link names its debug file, KVRNimage.dll.debug.
+# - it is stripped, and a debug link names its debug file, KVRNimage.dll.debug;
+#   its debug directory names its PDB, KVRNimage.pdb, by name alone;
+# - it has a base-relocation directory, as an image marked movable should;
+#   the 32-bit DLL is marked NO_SEH;
+# - its time stamp is 0, for builds that do not depend on when they ran.
 cmake_minimum_required(VERSION 3.25)
 
 set(failures "")
@@ -63,9 +67,23 @@ if(no_link OR NOT link MATCHES "KVRNimage\\.dll\\.de")
   string(APPEND failures "  no debug link to KVRNimage.dll.debug\n")
 endif()
 
+if(NOT headers MATCHES "\\(format RSDS signature [0-9a-f]+ age 1 pdb KVRNimage\\.pdb\\)")
+  string(APPEND failures "  its debug directory names no KVRNimage.pdb\n")
+endif()
+if(NOT headers MATCHES "Entry 5 0*[1-9a-f][0-9a-f]* 0*[1-9a-f][0-9a-f]* Base Relocation Directory")
+  string(APPEND failures "  it has no base-relocation directory\n")
+endif()
+if(BITS EQUAL 32 AND NOT headers MATCHES "DllCharacteristics[^\n]*\n([\t ]+[A-Z_]+\n)*[\t ]+NO_SEH\n")
+  string(APPEND failures "  it is not marked NO_SEH\n")
+endif()
+if(NOT headers MATCHES "\nTime/Date\t+Thu Jan  1 00:00:00 1970\n")
+  string(APPEND failures "  its time stamp is not 0\n")
+endif()
+
 if(failures)
   message(FATAL_ERROR "The DLL as shipped:\n${failures}")
 endif()
 list(LENGTH imported count)
 message(STATUS "no TLS directory, ${count} imports and none for threads or exceptions, "
-               "image version ${major}.${minor}, stripped with a debug link")
+               "image version ${major}.${minor}, stripped with a debug link and a PDB, "
+               "base relocations, time stamp 0")

@@ -13,7 +13,8 @@ file(GLOB_RECURSE installed RELATIVE ${PREFIX} ${PREFIX}/*)
 
 set(wanted
   bin/KVRNimage.dll
-  bin/KVRNimage.dll.debug
+  debug/KVRNimage.dll.debug
+  debug/KVRNimage.pdb
   lib/KVRNimage.lib
   lib/libKVRNimage.dll.a
   lib/KVRNimage.def

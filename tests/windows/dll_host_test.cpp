@@ -83,6 +83,10 @@ TEST(DllHost, VersionResourceGivesTheProjectVersion) {
   EXPECT_EQ(string_value(info, "ProductName"), "KVRNimage");
   EXPECT_EQ(string_value(info, "OriginalFilename"), "KVRNimage.dll");
   EXPECT_NE(string_value(info, "FileDescription").find("KVRNimage"), std::string::npos);
+  // From the licence's copyright line.
+  EXPECT_EQ(string_value(info, "CompanyName"), "The KVRNimage authors");
+  EXPECT_EQ(string_value(info, "LegalCopyright").rfind("Copyright (c) ", 0), 0u);
+  EXPECT_NE(string_value(info, "LegalCopyright").find("The KVRNimage authors"), std::string::npos);
 }
 
 }  // namespace
