@@ -3,7 +3,8 @@
  * compiled as C89 and later and, with -x c++, as C++98 and later, warnings
  * as errors. Windows hosts include <winsock2.h> and <windows.h> after the
  * header, or before it with KVRN_HOST_WINSOCK_FIRST; KVRN_HOST_EXTERN_C
- * includes it inside extern "C" { }. As C++ it calls every export with the
+ * includes it inside extern "C" { }, KVRN_HOST_LOADER adds the loader of C
+ * hosts, KVRNimage_c.h. As C++ it calls every export with the
  * host's own types, whatever NO_STRICT makes of its handles. With
  * KVRN_HOST_MAIN it is a program that lays a colour over a pixel with each
  * fill and exits with 0 when both pixels are right. */
@@ -21,6 +22,12 @@ extern "C" {
 #if defined(_WIN32) && !defined(KVRN_HOST_WINSOCK_FIRST)
 #include <winsock2.h>
 #include <windows.h>
+#endif
+
+#if defined(KVRN_HOST_LOADER)
+/* The loader of C hosts, after all the rest. */
+#include <KVRNimage/frame/KVRNimage_c.h>
+const char* host_load(KVRNimage_functions* functions) { return KVRNimage_load(functions, 0); }
 #endif
 
 /* The types, in C as in C++. */
