@@ -1,8 +1,10 @@
 # SPDX-License-Identifier: MIT
 # The Windows host kit as a zip (cpack in the cross build's folder): what
-# `cmake --install` gives, i.e. bin/KVRNimage.dll with its debug file, the
-# import libraries and module-definition file in lib/, the headers, and
-# README-windows.txt on linking and loading the DLL.
+# `cmake --install` gives, i.e. bin/KVRNimage.dll, its debug file and PDB in
+# debug/, the import libraries, module-definition file, CMake package and
+# pkg-config file in lib/, the headers, the C sample host in
+# share/doc/KVRNimage/examples/, and README-windows.txt on linking and
+# loading the DLL.
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME KVRNimage)
 set(CPACK_PACKAGE_VENDOR KVRNimage)
