@@ -76,8 +76,9 @@ set(KVRN_SIMD_FLAGS
     "$<IF:$<BOOL:$<TARGET_PROPERTY:KVRN_SIMD_FLAGS>>,$<TARGET_PROPERTY:KVRN_SIMD_FLAGS>,${kvrn_build_level_flags}>")
 message(STATUS "KVRNimage: instruction-set level ${KVRN_LEVEL}")
 
-# One library at `level`: the objects of KVRNimage_objects compiled again
-# with the level's flags, made into the library as KVRNimage is
+# One library at `level`: the sources of KVRNimage_objects compiled again,
+# in an object library made as that one is (kvrn_object_library), with the
+# level's flags, made into the library as KVRNimage is
 # (kvrn_add_library) and written to glibc-hwcaps/<level>/ of the build and
 # install trees. The global property KVRN_LEVEL_LIBRARIES lists these targets.
 function(kvrn_add_level_library level)
@@ -85,15 +86,8 @@ function(kvrn_add_level_library level)
   set(objects KVRNimage_objects_${id})
   set(library KVRNimage_${id})
   get_target_property(sources KVRNimage_objects SOURCES)
-  add_library(${objects} OBJECT ${sources})
-  foreach(property COMPILE_OPTIONS COMPILE_DEFINITIONS INCLUDE_DIRECTORIES COMPILE_FEATURES
-                   POSITION_INDEPENDENT_CODE CXX_VISIBILITY_PRESET C_VISIBILITY_PRESET
-                   VISIBILITY_INLINES_HIDDEN LINK_LIBRARIES)
-    get_target_property(value KVRNimage_objects ${property})
-    if(value)
-      set_property(TARGET ${objects} PROPERTY ${property} "${value}")
-    endif()
-  endforeach()
+  kvrn_object_library(${objects})
+  target_sources(${objects} PRIVATE ${sources})
   kvrn_level_flags(${level} flags)
   set_property(TARGET ${objects} PROPERTY KVRN_SIMD_FLAGS ${flags})
 
