@@ -3,7 +3,7 @@
 
 namespace kvrn::stretch {
 
-AxisProfile MakeAxisProfile(float s) {
+AxisProfile make_axis_profile(float s) {
   AxisProfile p{};
   if (1.0f < s) {
     const float r = 1.0f / s;
@@ -72,7 +72,7 @@ PXDATA combine_cross_terms(const PXDATA (&taps)[12], const AxisWeights& h, const
   return PXDATA{channel(0) | channel(1) << 8 | channel(2) << 16};
 }
 
-PXDATA SampleCrossKernel(const SourceRows& source, int srcWidth, int srcHeight,
+PXDATA sample_cross_kernel(const SourceRows& source, int srcWidth, int srcHeight,
                          const AxisProfile& horizontal, const AxisProfile& vertical, int rx,
                          float fx, int ry, float fy) {
   const AxisWeights h = axis_weights(horizontal, fx);

@@ -29,7 +29,7 @@ struct AxisProfile {
 };
 
 // Factor s = source size / destination size; above 1 means reduction.
-AxisProfile MakeAxisProfile(float s);
+AxisProfile make_axis_profile(float s);
 
 // The weights of one axis at one sample fraction.
 struct AxisWeights {
@@ -61,7 +61,7 @@ struct SourceRows {
 // One destination pixel at cell (rx, ry) with fractions (fx, fy). Reads only
 // columns 0 .. srcWidth - 1 and rows 0 .. srcHeight - 1; the reserved byte
 // of the result is 0.
-PXDATA SampleCrossKernel(const SourceRows& source, int srcWidth, int srcHeight,
+PXDATA sample_cross_kernel(const SourceRows& source, int srcWidth, int srcHeight,
                          const AxisProfile& horizontal, const AxisProfile& vertical, int rx,
                          float fx, int ry, float fy);
 

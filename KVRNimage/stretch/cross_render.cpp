@@ -17,7 +17,7 @@ using namespace simd;
 
 // The source columns of one group of destination pixels, one lane each. At
 // the picture's edges (Edges) the straight taps are clamped and the corner
-// rules of SampleCrossKernel applied per lane:
+// rules of sample_cross_kernel applied per lane:
 // - the left corners fall back to the centre in the first column, which is
 //   the clamped left neighbour there: their column is always `left`, and
 //   their row is the centre row in the first column;
@@ -338,8 +338,8 @@ CrossRenderer::CrossRenderer(int srcWidth, int srcHeight, int destWidth, float s
       dest_width_(destWidth),
       scale_x_(scaleX),
       scale_y_(scaleY),
-      horizontal_(MakeAxisProfile(scaleX)),
-      vertical_(MakeAxisProfile(scaleY)),
+      horizontal_(make_axis_profile(scaleX)),
+      vertical_(make_axis_profile(scaleY)),
       tables_(tables.empty() ? std::span<ColumnTable>(&own_, 1) : tables) {
   for (ColumnTable& table : tables_) table.begin = table.end = -1;
 }
@@ -404,7 +404,7 @@ void CrossRenderer::draw_span(const SourceRows& source, const RowState& state, P
 #else
   for (int x = t.begin; x < t.end; ++x) {
     const AxisSample s = axis_sample(x, scale_x_, src_width_);
-    row[x] = SampleCrossKernel(source, src_width_, src_height_, horizontal_, vertical_, s.index,
+    row[x] = sample_cross_kernel(source, src_width_, src_height_, horizontal_, vertical_, s.index,
                                s.fraction, state.ry, state.fy);
   }
 #endif

@@ -3,13 +3,13 @@
 // and weights are computed once per chunk of columns, per-row ones once per
 // row; every pixel of a row is computed several at a time with SIMD, one lane
 // per destination pixel and the same sequence of single-precision operations
-// in every lane as in SampleCrossKernel. The taps are clamped to the source
+// in every lane as in sample_cross_kernel. The taps are clamped to the source
 // and the corner rules applied per lane, so the columns and rows at the
 // picture's edges (all of them, in a source a few pixels wide) take the same
 // vector path as the others. Terms whose weight is 0 for every pixel of the
 // call (the outer taps of an axis that is not reduced) are left out: adding
 // the +0 they contribute to a non-negative sum changes no bit. Builds without
-// SSE2 compute every pixel with SampleCrossKernel.
+// SSE2 compute every pixel with sample_cross_kernel.
 #pragma once
 
 #include <cstdint>

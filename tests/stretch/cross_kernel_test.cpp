@@ -53,7 +53,7 @@ std::vector<uint32_t> render(const std::vector<uint32_t>& src, int sw, int sh, i
 }
 
 void expect_profile(float s, AxisProfile expected) {
-  const AxisProfile p = kvrn::stretch::MakeAxisProfile(s);
+  const AxisProfile p = kvrn::stretch::make_axis_profile(s);
   SCOPED_TRACE("factor " + std::to_string(s));
   EXPECT_FLOAT_EQ(p.w, expected.w);
   EXPECT_FLOAT_EQ(p.k, expected.k);
@@ -86,7 +86,7 @@ TEST(AxisWeights, WorkedTablesForFactorOneAndAHalfAndForEnlargement) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE("factor " + std::to_string(r.factor) + ", f " + std::to_string(r.f));
-    const auto w = kvrn::stretch::axis_weights(kvrn::stretch::MakeAxisProfile(r.factor), r.f);
+    const auto w = kvrn::stretch::axis_weights(kvrn::stretch::make_axis_profile(r.factor), r.f);
     EXPECT_NEAR(w.minus, r.minus, 1e-6);
     EXPECT_NEAR(w.centre, r.centre, 1e-6);
     EXPECT_NEAR(w.plus, r.plus, 1e-6);
@@ -150,12 +150,12 @@ TEST(CrossKernel, CornerTapsFollowTheirOwnRules) {
        2, 40},
       {"upper left on row 0 is the left neighbour", 1, 0, 0.25f, 0.25f, 0, 0, 52},
   };
-  const AxisProfile enlarging = kvrn::stretch::MakeAxisProfile(0.5f);
+  const AxisProfile enlarging = kvrn::stretch::make_axis_profile(0.5f);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rule);
     std::vector<PXDATA> src(9, PXDATA{0});
     src[c.hot_row * 3 + c.hot_column].value = 255;
-    const PXDATA out = kvrn::stretch::SampleCrossKernel(
+    const PXDATA out = kvrn::stretch::sample_cross_kernel(
         SourceRows{src.data(), 0, 3}, 3, 3, enlarging, enlarging, c.rx, c.fx, c.ry, c.fy);
     EXPECT_EQ(out.value, c.expected);
   }
