@@ -30,33 +30,26 @@ void mmx_masked_row(PXDATA* row, const PXDATA* mask, size_t count, const MmxBlen
 simd::Path plain_rows_path();
 simd::Path mmx_rows_path();
 
-// The two rules as parameters of the area walks in kernels.h.
-struct PlainRule {
-  using Blend = PlainBlend;
+// The two rules as parameters of the area walks in kernels.h: a rule's blend
+// set up once per call, then its row functions.
+template <class B, B (*make_blend)(int, unsigned long),
+          void (*run_row)(PXDATA*, const PXDATA*, size_t, const B&),
+          void (*masked)(PXDATA*, const PXDATA*, size_t, const B&, const B&, bool)>
+struct RowRule {
+  using Blend = B;
   static Blend setup(int level, unsigned long color, size_t /*pixels*/) {
-    return plain_blend(level, color);
+    return make_blend(level, color);
   }
   static void run(PXDATA* dest, const PXDATA* src, size_t count, const Blend& blend) {
-    plain_run(dest, src, count, blend);
+    run_row(dest, src, count, blend);
   }
   static void masked_row(PXDATA* row, const PXDATA* mask, size_t count, const Blend& marked,
                          const Blend& unmarked, bool fill_unmarked) {
-    plain_masked_row(row, mask, count, marked, unmarked, fill_unmarked);
+    masked(row, mask, count, marked, unmarked, fill_unmarked);
   }
 };
 
-struct MmxRule {
-  using Blend = MmxBlend;
-  static Blend setup(int level, unsigned long color, size_t /*pixels*/) {
-    return mmx_blend(level, color);
-  }
-  static void run(PXDATA* dest, const PXDATA* src, size_t count, const Blend& blend) {
-    mmx_run(dest, src, count, blend);
-  }
-  static void masked_row(PXDATA* row, const PXDATA* mask, size_t count, const Blend& marked,
-                         const Blend& unmarked, bool fill_unmarked) {
-    mmx_masked_row(row, mask, count, marked, unmarked, fill_unmarked);
-  }
-};
+using PlainRule = RowRule<PlainBlend, plain_blend, plain_run, plain_masked_row>;
+using MmxRule = RowRule<MmxBlend, mmx_blend, mmx_run, mmx_masked_row>;
 
 }  // namespace kvrn::kernels
