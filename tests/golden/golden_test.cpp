@@ -7,7 +7,11 @@
 // apart (a vector path, a compiler flag, a platform); whether the rules
 // themselves are right is for the other tests.
 //
-// The inputs stay within what every platform does alike: 32- and 24-bit
+// The inputs reach every path the builds take apart: runs from one pixel to
+// the AVX-512 walk from a 64-byte boundary (1024 pixels and more) and the
+// MMX rule's streaming runs (2^22 pixels and more), blur rows of several
+// blocks of the widest vector, and stretches of a second chunk of columns.
+// They stay within what every platform does alike: 32- and 24-bit
 // sections with ordinary headers, reductions of the second stretch (which
 // go to the platform's own halftone) left out, and placement geometry that
 // the platform's scroll-bar sizes do not move.
@@ -106,9 +110,15 @@ struct Band {
   int width, height, stride, end_row, rows;
 };
 
+// Runs of pixels: mostly short, sometimes long enough for the AVX-512 walk
+// from a 64-byte boundary (1024 pixels and more).
+int run_length(Draws& draws, int most) {
+  return draws.one_in(16) ? draws.between(1024, 2500) : draws.between(1, most);
+}
+
 Band random_band(Draws& draws) {
   Band band{};
-  band.stride = draws.between(1, 70);
+  band.stride = run_length(draws, 70);
   band.width = draws.one_in(12) ? 0 : draws.between(1, band.stride);
   band.rows = draws.between(1, 12);
   band.height = draws.one_in(12) ? 0 : draws.between(1, band.rows);
@@ -145,7 +155,7 @@ TEST(Golden, Kernels) {
       }
       case 1: {
         const Band band = random_band(draws);
-        const int mask_stride = draws.between(std::max(band.width, 1), 80);
+        const int mask_stride = draws.between(std::max(band.width, 1), band.stride + 10);
         const int mask_rows = draws.between(std::max(band.height, 1), 14);
         const int mask_end_row = draws.between(band.height, mask_rows);
         auto pixels = random_pixels(draws, static_cast<size_t>(band.stride) * band.rows);
@@ -159,7 +169,7 @@ TEST(Golden, Kernels) {
         break;
       }
       case 2: {
-        const int count = draws.one_in(10) ? 0 : draws.between(1, 700);
+        const int count = draws.one_in(10) ? 0 : run_length(draws, 700);
         auto dest = random_pixels(draws, count);
         auto src = random_pixels(draws, count);
         const Blend blend = draw_blend(draws);
@@ -169,7 +179,7 @@ TEST(Golden, Kernels) {
         break;
       }
       case 3: {
-        const int count = draws.one_in(10) ? 0 : draws.between(1, 700);
+        const int count = draws.one_in(10) ? 0 : run_length(draws, 700);
         auto pixels = random_pixels(draws, count);
         const Blend blend = draw_blend(draws);
         feed_outs[variant](pixels.data(), count, blend.level, blend.colour);
@@ -179,7 +189,18 @@ TEST(Golden, Kernels) {
     }
     trace("kernels", i, sum);
   }
-  EXPECT_EQ(sum.value(), 0xB7117949A5C13308u) << std::hex << "kernels: 0x" << sum.value();
+  // Runs of 2^22 pixels and more from one buffer into another: the MMX rule
+  // never reads its destination there, and streams it past the caches.
+  for (const FeedIn feed_in : feed_ins) {
+    const size_t count = (size_t{1} << 22) + draws.between(1, 99);
+    auto dest = random_pixels(draws, count);
+    auto src = random_pixels(draws, count);
+    const Blend blend = draw_blend(draws);
+    feed_in(dest.data(), src.data(), static_cast<int>(count), blend.level, blend.colour);
+    add_pixels(sum, dest);
+    trace("kernels, streaming", kKernelCases, sum);
+  }
+  EXPECT_EQ(sum.value(), 0x7F6D2DF4DC5A35C6u) << std::hex << "kernels: 0x" << sum.value();
 }
 
 // Strengths from 0 to 1 in steps of 1/64, the pre-blur's 1/2.55 and a few
@@ -198,26 +219,32 @@ int extent(Draws& draws, int most) {
   return draws.one_in(3) ? draws.between(1, 4) : draws.between(1, most);
 }
 
+// Widths as extent's, and now and then up to 300: a blur row of several
+// blocks of the widest vector, a stretch of a second chunk of columns.
+int wide_extent(Draws& draws, int most) {
+  return draws.one_in(10) ? draws.between(most + 1, 300) : extent(draws, most);
+}
+
 constexpr int kBlurCases = 500;
 
 TEST(Golden, BufferBlur) {
   Draws draws(0x626C75722062756Bu);
   Checksum sum;
   for (int i = 0; i < kBlurCases; ++i) {
-    const int width = extent(draws, 90), height = extent(draws, 40);
+    const int width = wide_extent(draws, 90), height = extent(draws, 40);
     auto pixels = random_pixels(draws, static_cast<size_t>(width) * height);
     BokashiBitmap(pixels.data(), width, height, strength(draws));
     add_pixels(sum, pixels);
     trace("buffer-blur", i, sum);
   }
-  EXPECT_EQ(sum.value(), 0x545F9D36874BE22Bu) << std::hex << "buffer blur: 0x" << sum.value();
+  EXPECT_EQ(sum.value(), 0x46FD90C5CFBE6DD3u) << std::hex << "buffer blur: 0x" << sum.value();
 }
 
 TEST(Golden, DeviceContextBlur) {
   Draws draws(0x626C757220646373u);
   Checksum sum;
   for (int i = 0; i < kBlurCases; ++i) {
-    const int width = extent(draws, 90), height = extent(draws, 40);
+    const int width = wide_extent(draws, 90), height = extent(draws, 40);
     Surface surface(width, height, 32, draws.one_in(3));
     ASSERT_TRUE(surface.valid());
     fill_randomly(surface, draws);
@@ -225,7 +252,7 @@ TEST(Golden, DeviceContextBlur) {
     add_surface(sum, surface);
     trace("dc-blur", i, sum);
   }
-  EXPECT_EQ(sum.value(), 0x4A8A085D214B20BFu)
+  EXPECT_EQ(sum.value(), 0xA2FD1DDC86A84F09u)
       << std::hex << "device-context blur: 0x" << sum.value();
 }
 
@@ -240,9 +267,9 @@ void stretch_cases(const char* family, uint64_t seed, int (*stretch)(HDC, int, i
   for (int i = 0; i < kStretchCases; ++i) {
     int src_width, src_height, dest_width, dest_height;
     do {
-      src_width = extent(draws, 70);
+      src_width = wide_extent(draws, 70);
       src_height = extent(draws, 50);
-      dest_width = extent(draws, 70);
+      dest_width = wide_extent(draws, 70);
       dest_height = extent(draws, 50);
     } while (!keep(src_width, src_height, dest_width, dest_height));
     Surface src(src_width, src_height, draws.one_in(4) ? 24 : 32);
@@ -262,7 +289,7 @@ TEST(Golden, OwnStretch) {
   Checksum sum;
   stretch_cases("stretch", 0x7374726574636831u, OrgStretchBlt,
                 [](int, int, int, int) { return true; }, sum);
-  EXPECT_EQ(sum.value(), 0x67BB057D22DA3DB9u) << std::hex << "OrgStretchBlt: 0x" << sum.value();
+  EXPECT_EQ(sum.value(), 0xBEABFC97C2C21F88u) << std::hex << "OrgStretchBlt: 0x" << sum.value();
 }
 
 TEST(Golden, SecondStretch) {
@@ -271,7 +298,7 @@ TEST(Golden, SecondStretch) {
   Checksum sum;
   stretch_cases("stretch2", 0x7374726574636832u, OrgStretchBlt2,
                 [](int sw, int sh, int dw, int dh) { return dw > sw || dh > sh; }, sum);
-  EXPECT_EQ(sum.value(), 0xDD7A5F04504271F8u) << std::hex << "OrgStretchBlt2: 0x" << sum.value();
+  EXPECT_EQ(sum.value(), 0x925394BAE938609Au) << std::hex << "OrgStretchBlt2: 0x" << sum.value();
 }
 
 // The placements fill with the platform's solid brush, which decides the
