@@ -33,7 +33,7 @@
 #include <utility>
 
 #if defined(KVRN_SIMD_128)
-#include "KVRNimage/simd/vectors.h"
+#include "KVRNimage/blur/lane_division.h"
 #endif
 
 namespace kvrn::blur {
@@ -44,8 +44,6 @@ void blur_row_plain(PXDATA* out, const RowInputs& in, int width, Weights weights
   for (int j = 0; j < width; ++j)
     out[j].value = blurred_pixel(in.row[j].value, gather_neighbours(in, j, width), weights);
 }
-
-constexpr float inverse_weight_scale = 1.0f / static_cast<float>(weight_scale);
 
 #if defined(KVRN_SIMD_128)
 using namespace simd;
@@ -196,7 +194,7 @@ inline V two_pixels(V own, V box, const VectorLanes<V>& lanes) {
   const auto result = [&lanes](V pairs) {
     V numerators = madd16(pairs, lanes.pair_weights);
     if constexpr (high_centre) numerators = add32(numerators, pairs);
-    return truncate(mulf(to_float(numerators), lanes.multipliers));
+    return scaled_quotients(numerators, lanes.multipliers);
   };
   if constexpr (high_centre)
     return packs32(result(unpacklo16(box, own)), result(unpackhi16(box, own)));
@@ -261,15 +259,19 @@ int row_blocks(Outputs<count> out, Rows<count> r, int width, int j, const PixelL
   #pragma GCC unroll 4
   for (int k = 0; k < count; ++k) passed[k] = passed_on_from<V>(carry[k]);
   Block<V, count> c = columns<V, count>(r, j);
-  for (; j + 2 * n <= width - 1; j += n) {
-    const Block<V, count> next = columns<V, count>(r, j + n);
-    #pragma GCC unroll 4
-    for (int k = 0; k < count; ++k) {
-      const V after = columns_after(c.row[k], next.row[k].sum_lo);
-      store(out.at[k] + j, blurred_block<V, high_centre>(c.row[k], passed[k], after, lanes));
-      passed[k] = passed_on(c.row[k], after);
+  // A narrower vector comes after the blocks of the wider ones, which leave
+  // fewer than two of its blocks: only the widest has blocks before its last.
+  if constexpr (sizeof(V) == sizeof(Widest)) {
+    for (; j + 2 * n <= width - 1; j += n) {
+      const Block<V, count> next = columns<V, count>(r, j + n);
+      #pragma GCC unroll 4
+      for (int k = 0; k < count; ++k) {
+        const V after = columns_after(c.row[k], next.row[k].sum_lo);
+        store(out.at[k] + j, blurred_block<V, high_centre>(c.row[k], passed[k], after, lanes));
+        passed[k] = passed_on(c.row[k], after);
+      }
+      c = next;
     }
-    c = next;
   }
   #pragma GCC unroll 4
   for (int k = 0; k < count; ++k) {
@@ -377,18 +379,6 @@ void RowSequence::blur_two(int i, PXDATA* line, PXDATA* next, const PXDATA* afte
   } else {
     blur(i, line, next);
     blur(i + 1, next, after);
-  }
-}
-
-void divide_by_weight_scale(const int32_t* numerators, int32_t* quotients, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-#if defined(KVRN_SIMD_128)
-    const __m128 n = to_float(splat32<__m128i>(static_cast<uint32_t>(numerators[i])));
-    quotients[i] = static_cast<int32_t>(
-        first_word(truncate(mulf(n, splatf<__m128>(inverse_weight_scale)))));
-#else
-    quotients[i] = numerators[i] / weight_scale;
-#endif
   }
 }
 

@@ -43,8 +43,4 @@ class RowSequence {
   Weights weights_;
 };
 
-// n / 40000 for each n in [0, 10200000], computed the way the vector path
-// divides; exposed so that a test can check the whole range.
-void divide_by_weight_scale(const int32_t* numerators, int32_t* quotients, size_t count);
-
 }  // namespace kvrn::blur

@@ -610,14 +610,20 @@ size_t each_marked_vector(PXDATA* row, const PXDATA* mask, V mark_bits, size_t c
 
 // Lets `vectors`, a generic lambda taking (first pixel, pixel count) and
 // returning how many pixels it did, work at the widest width first and then
-// at the narrower ones; returns the pixels done.
+// at the narrower ones; returns the pixels done. With AVX-512 the widest
+// walk ends in a masked vector and leaves no pixel over, so the narrower
+// widths are not compiled.
 template <class Vectors>
 size_t widest_first(size_t count, Vectors&& vectors) {
+#if defined(KVRN_SIMD_512)
+  return vectors.template operator()<Widest>(0, count);
+#else
   size_t done = 0;
   widest_to_narrowest([&]<class V>() {
     if (done < count) done += vectors.template operator()<V>(done, count - done);
   });
   return done;
+#endif
 }
 
 }  // namespace kvrn::simd

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -8,6 +9,10 @@
 
 #include "KVRNimage/blur/blur_row.h"
 #include "KVRNimage/frame/KVRNimage.h"
+#include "KVRNimage/simd/path.h"
+#if defined(KVRN_SIMD_128)
+#include "KVRNimage/blur/lane_division.h"
+#endif
 #include "tests/blur/blur_reference.h"
 #include "tests/support/guarded.h"
 #include "tests/support/random.h"
@@ -121,18 +126,24 @@ TEST(BlurWeights, FollowTheFloatProductAndItsClamps) {
   }
 }
 
-// The vector path's division, over every numerator the rule can produce.
+#if defined(KVRN_SIMD_128)
+// The vector rows' division, over every numerator the rule can produce.
 TEST(BlurDivision, IsExactForEveryNumerator) {
+  using kvrn::blur::inverse_weight_scale;
   constexpr int32_t largest = 255 * 40000;
-  std::vector<int32_t> numerators(1 << 16), quotients(numerators.size());
-  for (int32_t start = 0; start <= largest; start += static_cast<int32_t>(numerators.size())) {
-    for (size_t k = 0; k < numerators.size(); ++k)
-      numerators[k] = std::min(largest, start + static_cast<int32_t>(k));
-    kvrn::blur::divide_by_weight_scale(numerators.data(), quotients.data(), numerators.size());
-    for (size_t k = 0; k < numerators.size(); ++k)
+  const __m128 multipliers = kvrn::simd::splatf<__m128>(inverse_weight_scale);
+  for (int32_t start = 0; start <= largest; start += 4) {
+    alignas(16) int32_t numerators[4], quotients[4];
+    for (int32_t k = 0; k < 4; ++k) numerators[k] = std::min(largest, start + k);
+    const __m128i lanes = _mm_load_si128(reinterpret_cast<const __m128i*>(numerators));
+    _mm_store_si128(reinterpret_cast<__m128i*>(quotients),
+                    kvrn::blur::scaled_quotients(lanes, multipliers));
+    for (int32_t k = 0; k < 4; ++k) {
       ASSERT_EQ(quotients[k], numerators[k] / 40000) << numerators[k];
+    }
   }
 }
+#endif
 
 // The export (vector interior, plain edges) against the plain statement of
 // the rule, over sizes around the vector width and weights on both sides of

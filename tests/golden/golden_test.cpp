@@ -24,9 +24,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "KVRNimage/blur/blur_row.h"
 #include "KVRNimage/frame/KVRNimage.h"
+#include "KVRNimage/kernels/rows.h"
+#include "KVRNimage/stretch/cross_render.h"
 #include "tests/golden/golden.h"
 #include "tests/support/surfaces.h"
 #include "tests/support/window_placements.h"
@@ -40,6 +44,11 @@ using kvrn::test::Surface;
 using kvrn::test::WindowSingle;
 using kvrn::test::WindowTile;
 using kvrn::test::Window;
+
+// A failure names the vector path the family's rows took in this build.
+std::string paths(const char* what, simd::Path path) {
+  return std::string(what) + " rows: " + simd::path_name(path);
+}
 
 void add_pixels(Checksum& sum, const std::vector<PXDATA>& pixels) {
   for (const PXDATA& p : pixels) sum.add(p.value);
@@ -138,6 +147,8 @@ TEST(Golden, Kernels) {
   const Masked maskeds[] = {DrawSemiTransMJump_subNormal, DrawSemiTransMJump_subMMX};
   const FeedIn feed_ins[] = {FeedInNormal, FeedInMMX};
   const FeedOut feed_outs[] = {FeedOutNormal, FeedOutMMX};
+  SCOPED_TRACE(paths("plain", kernels::plain_rows_path()));
+  SCOPED_TRACE(paths("MMX", kernels::mmx_rows_path()));
 
   Draws draws(0x6B65726E656C73u);
   Checksum sum;
@@ -228,6 +239,7 @@ int wide_extent(Draws& draws, int most) {
 constexpr int kBlurCases = 500;
 
 TEST(Golden, BufferBlur) {
+  SCOPED_TRACE(paths("blur", blur::blur_row_path()));
   Draws draws(0x626C75722062756Bu);
   Checksum sum;
   for (int i = 0; i < kBlurCases; ++i) {
@@ -241,6 +253,7 @@ TEST(Golden, BufferBlur) {
 }
 
 TEST(Golden, DeviceContextBlur) {
+  SCOPED_TRACE(paths("blur", blur::blur_row_path()));
   Draws draws(0x626C757220646373u);
   Checksum sum;
   for (int i = 0; i < kBlurCases; ++i) {
@@ -263,6 +276,7 @@ constexpr int kStretchCases = 400;
 template <class Keep>
 void stretch_cases(const char* family, uint64_t seed, int (*stretch)(HDC, int, int, HDC, int, int),
                    Keep keep, Checksum& sum) {
+  SCOPED_TRACE(paths("stretch", stretch::cross_render_path()));
   Draws draws(seed);
   for (int i = 0; i < kStretchCases; ++i) {
     int src_width, src_height, dest_width, dest_height;
