@@ -239,15 +239,13 @@ constexpr simd::Path mmx_path = simd::Path::scalar;
 simd::Path mmx_rows_path() { return mmx_path; }
 
 void mmx_run(PXDATA* dest, const PXDATA* src, size_t count, const MmxBlend& blend) {
-  const size_t done =
-      overwrites_source_ahead(dest, src, count) ? 0 : mmx_run_fast(dest, src, count, blend);
-  scalar_run(dest + done, src + done, count - done, blend);
+  vector_then_scalar_run(dest, src, count, blend, mmx_run_fast);
 }
 
 void mmx_masked_row(PXDATA* row, const PXDATA* mask, size_t count, const MmxBlend& marked,
                     const MmxBlend& unmarked, bool fill_unmarked) {
-  const size_t done = mmx_masked_fast(row, mask, count, marked, unmarked, fill_unmarked);
-  scalar_masked_row(row + done, mask + done, count - done, marked, unmarked, fill_unmarked);
+  vector_then_scalar_masked_row(row, mask, count, marked, unmarked, fill_unmarked,
+                                mmx_masked_fast);
 }
 
 }  // namespace kvrn::kernels

@@ -136,15 +136,13 @@ constexpr simd::Path plain_path = simd::Path::scalar;
 simd::Path plain_rows_path() { return plain_path; }
 
 void plain_run(PXDATA* dest, const PXDATA* src, size_t count, const PlainBlend& blend) {
-  const size_t done =
-      overwrites_source_ahead(dest, src, count) ? 0 : plain_run_fast(dest, src, count, blend);
-  scalar_run(dest + done, src + done, count - done, blend);
+  vector_then_scalar_run(dest, src, count, blend, plain_run_fast);
 }
 
 void plain_masked_row(PXDATA* row, const PXDATA* mask, size_t count, const PlainBlend& marked,
                       const PlainBlend& unmarked, bool fill_unmarked) {
-  const size_t done = plain_masked_fast(row, mask, count, marked, unmarked, fill_unmarked);
-  scalar_masked_row(row + done, mask + done, count - done, marked, unmarked, fill_unmarked);
+  vector_then_scalar_masked_row(row, mask, count, marked, unmarked, fill_unmarked,
+                                plain_masked_fast);
 }
 
 }  // namespace kvrn::kernels

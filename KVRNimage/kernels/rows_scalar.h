@@ -39,4 +39,23 @@ inline void scalar_masked_row(PXDATA* row, const PXDATA* mask, size_t count, con
   }
 }
 
+// A rule's run and masked row: its vector steps (`fast`, which returns the
+// pixels it did) as far as they go, then one pixel at a time. A run whose
+// destination starts inside its source, ahead of it, goes one pixel at a
+// time throughout.
+template <class Blend, class Fast>
+inline void vector_then_scalar_run(PXDATA* dest, const PXDATA* src, size_t count,
+                                   const Blend& blend, Fast fast) {
+  const size_t done = overwrites_source_ahead(dest, src, count) ? 0 : fast(dest, src, count, blend);
+  scalar_run(dest + done, src + done, count - done, blend);
+}
+
+template <class Blend, class Fast>
+inline void vector_then_scalar_masked_row(PXDATA* row, const PXDATA* mask, size_t count,
+                                          const Blend& marked, const Blend& unmarked,
+                                          bool fill_unmarked, Fast fast) {
+  const size_t done = fast(row, mask, count, marked, unmarked, fill_unmarked);
+  scalar_masked_row(row + done, mask + done, count - done, marked, unmarked, fill_unmarked);
+}
+
 }  // namespace kvrn::kernels
