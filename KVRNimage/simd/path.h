@@ -6,8 +6,6 @@
 // instruction-set level should give.
 #pragma once
 
-#include <cstddef>
-
 // The one switch between the vector paths and the plain rows. A build at the
 // scalar level (KVRN_NO_SIMD) takes the plain rows of every family on any
 // processor, as a port to another one starts from; otherwise the compiler's
@@ -21,11 +19,6 @@
 #endif
 
 namespace kvrn::simd {
-
-// Runs of at least this many pixels take the AVX-512 walk whose whole vectors
-// start on a 64-byte boundary (each_aligned_vector in vectors.h); shorter ones
-// and the narrower builds walk from their first pixel.
-inline constexpr size_t aligned_walk_pixels = 1024;
 
 enum class Path { scalar, mmx, sse2, avx2, avx512 };
 

@@ -40,6 +40,7 @@
 #include <cstring>
 
 #include "KVRNimage/frame/KVRNimage.h"
+#include "KVRNimage/simd/tuning.h"
 
 #if defined(__AVX2__)
 #define KVRN_SIMD_256 1
@@ -547,7 +548,7 @@ size_t each_vector(size_t count, Step&& step) {
 // the caches, where a straddling access costs little, while the masked first
 // and last vectors of each row cost more (rows of 256 pixels, one after
 // another, took half as long again). The narrower builds take each_vector's
-// walk as it is. (aligned_walk_pixels is in path.h, for the tests.)
+// walk as it is. (aligned_walk_pixels is in tuning.h, for the tests.)
 
 template <class V, class Step>
 size_t each_aligned_vector(const PXDATA* anchor, size_t count, Step&& step) {

@@ -21,6 +21,7 @@
 #include "KVRNimage/frame/KVRNimage.h"
 #include "KVRNimage/kernels/rows.h"
 #include "KVRNimage/simd/path.h"
+#include "KVRNimage/simd/tuning.h"
 #include "tests/kernels/lookup_variant.h"
 #include "tests/kernels/reference.h"
 

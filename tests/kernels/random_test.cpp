@@ -12,6 +12,7 @@
 
 #include "KVRNimage/kernels/rows_scalar.h"
 #include "KVRNimage/simd/path.h"
+#include "KVRNimage/simd/tuning.h"
 #include "tests/kernels/lookup_variant.h"
 #include "tests/kernels/reference.h"
 #include "tests/support/guarded.h"
