@@ -57,26 +57,22 @@ using namespace simd;
 // weights (-1, 0), which leave 65536 * P, and the multiplier 1 / 65536 (both
 // exact in float), so that it still comes out unchanged.
 struct PixelLanes {
-  __m128i pair_weights;
-  __m128 multipliers;
+  V128 pair_weights;
+  F128 multipliers;
   bool high_centre;
 };
 
 PixelLanes pixel_lanes(Weights weights) {
   const int32_t own = weights.centre - weights.neighbour;
-  if (own > 32767) {
-    const int16_t own16 = static_cast<int16_t>(own - 65536);
-    const int16_t box16 = static_cast<int16_t>(weights.neighbour - 1);
-    return {_mm_setr_epi16(box16, own16, box16, own16, box16, own16, -1, 0),
-            _mm_setr_ps(inverse_weight_scale, inverse_weight_scale, inverse_weight_scale,
-                        1.0f / 65536.0f),
-            true};
-  }
-  const int16_t own16 = static_cast<int16_t>(own);
-  const int16_t box16 = static_cast<int16_t>(weights.neighbour);
-  return {_mm_setr_epi16(own16, box16, own16, box16, own16, box16, 1, 0),
-          _mm_setr_ps(inverse_weight_scale, inverse_weight_scale, inverse_weight_scale, 1.0f),
-          false};
+  const bool high_centre = own > 32767;
+  const int16_t own16 = static_cast<int16_t>(high_centre ? own - 65536 : own);
+  const int16_t box16 =
+      static_cast<int16_t>(high_centre ? weights.neighbour - 1 : weights.neighbour);
+  const int16_t pairs[2][8] = {{own16, box16, own16, box16, own16, box16, 1, 0},
+                               {box16, own16, box16, own16, box16, own16, -1, 0}};
+  const float multipliers[4] = {inverse_weight_scale, inverse_weight_scale, inverse_weight_scale,
+                                high_centre ? 1.0f / 65536.0f : 1.0f};
+  return {load<V128>(pairs[high_centre]), loadf<F128>(multipliers), high_centre};
 }
 
 // The same in every 128-bit lane of V: each lane holds two pixels' channels.
@@ -160,29 +156,29 @@ inline Block<V, count> columns(const Rows<count>& r, int j) {
 }
 
 // The column sum of pixel j alone, in the low 64 bits.
-inline __m128i column1(const Rows<1>& r, int j) {
-  const __m128i none = zero<__m128i>();
-  const __m128i n = unpacklo8(load_one(r.at[0] + j), none);
-  const __m128i x = unpacklo8(load_one(r.at[1] + j), none);
-  const __m128i s = unpacklo8(load_one(r.at[2] + j), none);
+inline V128 column1(const Rows<1>& r, int j) {
+  const V128 none = zero<V128>();
+  const V128 n = unpacklo8(load_one(r.at[0] + j), none);
+  const V128 x = unpacklo8(load_one(r.at[1] + j), none);
+  const V128 s = unpacklo8(load_one(r.at[2] + j), none);
   return add16(add16(n, s), x);
 }
 
 // The column sums that stand in for column j - 1 and for the column after
 // the row, in the low 64 bits.
-inline __m128i column_before(const Rows<1>& r, int j) {
+inline V128 column_before(const Rows<1>& r, int j) {
   if (j > 0) return column1(r, j - 1);
-  const __m128i p = unpacklo8(load_one(r.at[1]), zero<__m128i>());
+  const V128 p = unpacklo8(load_one(r.at[1]), zero<V128>());
   return add16(add16(p, p), p);
 }
-inline __m128i column_after_row(const Rows<1>& r, int width) {
-  const __m128i none = zero<__m128i>();
-  const __m128i w = unpacklo8(load_one(r.at[1] + width - 2), none);
+inline V128 column_after_row(const Rows<1>& r, int width) {
+  const V128 none = zero<V128>();
+  const V128 w = unpacklo8(load_one(r.at[1] + width - 2), none);
   return add16(add16(w, w), unpacklo8(load_one(r.at[1] + width - 1), none));
 }
 
 // Columns j - 1 and j as the low and high halves.
-inline __m128i columns_around(const Rows<1>& r, int j) {
+inline V128 columns_around(const Rows<1>& r, int j) {
   return unpacklo64(column_before(r, j), column1(r, j));
 }
 
@@ -223,7 +219,7 @@ inline V passed_on(const Columns<V>& c, V after) {
     return c.sum_hi;
 }
 template <class V>
-inline V passed_on_from(__m128i carried) {
+inline V passed_on_from(V128 carried) {
   return in_last_lane<V>(sizeof(V) == 16 ? carried : unpacklo64(carried, carried));
 }
 template <class V>
@@ -251,7 +247,7 @@ inline V blurred_block(const Columns<V>& c, V passed, V after, const VectorLanes
 // date, so that no column is read again once its pixels are written.
 template <class V, bool high_centre, int count>
 int row_blocks(Outputs<count> out, Rows<count> r, int width, int j, const PixelLanes& pixel,
-               __m128i* carry) {
+               V128* carry) {
   constexpr int n = static_cast<int>(lanes<V>);
   if (j + n > width - 1) return j;
   const VectorLanes<V> lanes = vector_lanes<V>(pixel);
@@ -291,14 +287,14 @@ int row_blocks(Outputs<count> out, Rows<count> r, int width, int j, const PixelL
 template <bool high_centre, int count>
 void row_vector(Outputs<count> out, Rows<count> r, int width, const PixelLanes& lanes) {
   const int tail = width - 4;
-  __m128i last_block[count], carry[count];
+  V128 last_block[count], carry[count];
   #pragma GCC unroll 4
   for (int k = 0; k < count; ++k) {
     const Rows<1> own = rows_of(r, k);
-    const auto c = columns<__m128i, 1>(own, tail).row[0];
-    last_block[k] = blurred_block<__m128i, high_centre>(
+    const auto c = columns<V128, 1>(own, tail).row[0];
+    last_block[k] = blurred_block<V128, high_centre>(
         c, columns_around(own, tail), columns_after(c, column_after_row(own, width)),
-        vector_lanes<__m128i>(lanes));
+        vector_lanes<V128>(lanes));
     carry[k] = columns_around(own, 0);
   }
   int j = 0;

@@ -14,9 +14,11 @@ struct MmxStateGuard {
   MmxStateGuard() = default;
   MmxStateGuard(const MmxStateGuard&) = delete;
   MmxStateGuard& operator=(const MmxStateGuard&) = delete;
+  ~MmxStateGuard() {
 #if defined(__i386__) || defined(__x86_64__)
-  ~MmxStateGuard() { _mm_empty(); }
+    _mm_empty();
 #endif
+  }
 };
 
 }  // namespace kvrn::kernels

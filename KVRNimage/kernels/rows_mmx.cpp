@@ -94,7 +94,7 @@ size_t mmx_stream_vectors(PXDATA* dest, const PXDATA* src, size_t count, const M
   size_t i = 0;
   for (; i + lanes<V> <= count; i += lanes<V>)
     stream(dest + i, mmx_pixels(load<V>(src + i), k, k.terms));
-  _mm_sfence();  // streamed stores are weakly ordered: finish them before returning
+  finish_streams();  // streamed stores are weakly ordered: finish them before returning
   return i;
 }
 

@@ -10,9 +10,10 @@
 // scalar level (KVRN_NO_SIMD) takes the plain rows of every family on any
 // processor, as a port to another one starts from; otherwise the compiler's
 // target decides: 128-bit vectors and wider with SSE2 (every x86-64 build,
-// and the 32-bit DLL's float code), MMX registers in the 32-bit DLL's MMX
-// kernels, which are compiled without SSE2.
-#if !defined(KVRN_NO_SIMD) && defined(__SSE2__)
+// and the 32-bit DLL's float code) or NEON (every 64-bit ARM build, where it
+// is part of the base instruction set), MMX registers in the 32-bit DLL's
+// MMX kernels, which are compiled without SSE2.
+#if !defined(KVRN_NO_SIMD) && (defined(__SSE2__) || (defined(__aarch64__) && defined(__ARM_NEON)))
 #define KVRN_SIMD_128 1
 #elif !defined(KVRN_NO_SIMD) && defined(__MMX__)
 #define KVRN_SIMD_MMX 1
@@ -20,7 +21,7 @@
 
 namespace kvrn::simd {
 
-enum class Path { scalar, mmx, sse2, avx2, avx512 };
+enum class Path { scalar, mmx, sse2, avx2, avx512, neon };
 
 constexpr const char* path_name(Path path) {
   switch (path) {
@@ -29,6 +30,7 @@ constexpr const char* path_name(Path path) {
     case Path::sse2: return "sse2";
     case Path::avx2: return "avx2";
     case Path::avx512: return "avx512";
+    case Path::neon: return "neon";
   }
   return "unknown";
 }

@@ -131,13 +131,13 @@ TEST(BlurWeights, FollowTheFloatProductAndItsClamps) {
 TEST(BlurDivision, IsExactForEveryNumerator) {
   using kvrn::blur::inverse_weight_scale;
   constexpr int32_t largest = 255 * 40000;
-  const __m128 multipliers = kvrn::simd::splatf<__m128>(inverse_weight_scale);
+  using kvrn::simd::V128, kvrn::simd::F128;
+  const F128 multipliers = kvrn::simd::splatf<F128>(inverse_weight_scale);
   for (int32_t start = 0; start <= largest; start += 4) {
-    alignas(16) int32_t numerators[4], quotients[4];
+    int32_t numerators[4], quotients[4];
     for (int32_t k = 0; k < 4; ++k) numerators[k] = std::min(largest, start + k);
-    const __m128i lanes = _mm_load_si128(reinterpret_cast<const __m128i*>(numerators));
-    _mm_store_si128(reinterpret_cast<__m128i*>(quotients),
-                    kvrn::blur::scaled_quotients(lanes, multipliers));
+    const V128 lanes = kvrn::simd::load<V128>(numerators);
+    kvrn::simd::store(quotients, kvrn::blur::scaled_quotients(lanes, multipliers));
     for (int32_t k = 0; k < 4; ++k) {
       ASSERT_EQ(quotients[k], numerators[k] / 40000) << numerators[k];
     }

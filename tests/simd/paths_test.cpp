@@ -27,6 +27,8 @@ constexpr Path level_path() {
   return Path::avx2;
 #elif defined(__SSE2__)
   return Path::sse2;
+#elif defined(__aarch64__)
+  return Path::neon;
 #else
   return Path::scalar;
 #endif

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "KVRNimage/frame/KVRNimage.h"
 #include "KVRNimage/simd/vectors.h"
 #include "tests/support/random.h"
 
@@ -241,7 +242,7 @@ TEST(Vectors, LaneCrossingOperationsMoveWhole128BitLanes) {
     EXPECT_EQ(bytes_of(lanes_from_next(vcur, vnext)), from_next) << "lanes_from_next";
 
     const auto one = lane_of(cur, 0);
-    const __m128i vone = vector_of<__m128i>(one);
+    const V128 vone = vector_of<V128>(one);
     Bytes<N> first, last, repeated;
     set_lane(first, 0, one);
     set_lane(last, count - 1, one);
@@ -272,7 +273,7 @@ TEST(Vectors, LoadsStoresAndSplatsMoveEveryLane) {
     EXPECT_EQ(std::memcmp(stored.data() + 1, value.b.data(), N), 0) << "store";
     alignas(64) std::array<uint32_t, N / 4> streamed{};
     stream(streamed.data(), vector_of<V>(value));
-    _mm_sfence();
+    finish_streams();
     EXPECT_EQ(std::memcmp(streamed.data(), value.b.data(), N), 0) << "stream";
 
     const uint32_t word = draw.word();
@@ -287,7 +288,7 @@ TEST(Vectors, LoadsStoresAndSplatsMoveEveryLane) {
     Bytes<16> lowest;
     lowest.set(0, word);
     EXPECT_EQ(bytes_of(load_one(&pixel)), lowest) << "load_one";
-    EXPECT_EQ(first_word(vector_of<__m128i>(lowest)), word) << "first_word";
+    EXPECT_EQ(first_word(vector_of<V128>(lowest)), word) << "first_word";
   });
 }
 
@@ -375,16 +376,11 @@ TEST(Vectors, GathersReadTheIndexedPixels) {
   });
 }
 
-// The lanes a selection marks, as booleans, whatever its representation.
-template <class V, class M>
-std::vector<bool> marked(M marks) {
+// The lanes a selection marks, as booleans.
+template <class V>
+std::vector<bool> marked(Marks<V> marks) {
   std::vector<bool> lanes_marked(lanes<V>);
-#if defined(KVRN_SIMD_512)
-  for (size_t i = 0; i < lanes<V>; ++i) lanes_marked[i] = (marks >> i) & 1u;
-#else
-  const auto bytes = bytes_of(marks);
-  for (size_t i = 0; i < lanes<V>; ++i) lanes_marked[i] = bytes.template get<uint32_t>(i) != 0;
-#endif
+  for (size_t i = 0; i < lanes<V>; ++i) lanes_marked[i] = (lane_bits(marks) >> i) & 1u;
   return lanes_marked;
 }
 
@@ -412,9 +408,8 @@ TEST(Vectors, SelectionsMarkTheLanesWithABitSet) {
   });
 }
 
-// Partial vectors: the first `count` lanes of a store, and with masked
-// loads and stores the marked lanes alone, are touched; the others keep
-// what they held.
+// Partial vectors: the first `count` lanes of a store, and through marks the
+// marked lanes alone, are touched; the others keep what they held.
 TEST(Vectors, PartialStoresWriteOnlyTheirLanes) {
   at_every_width([]<class V>(Random& draw) {
     constexpr size_t N = sizeof(V), n = N / 4;
@@ -428,22 +423,21 @@ TEST(Vectors, PartialStoresWriteOnlyTheirLanes) {
       EXPECT_EQ(pixels[i].value, i < count ? value.template get<uint32_t>(i) : before[i].value)
           << "store_first of " << count << ", lane " << i;
     }
-#if defined(KVRN_SIMD_512)
-    const Marks first = first_lanes<V>(count);
+    const Marks<V> first = first_lanes<V>(count);
     EXPECT_EQ(marked<V>(first), [&] {
       std::vector<bool> lanes_marked(n);
       for (size_t i = 0; i < count; ++i) lanes_marked[i] = true;
       return lanes_marked;
     }()) << "first_lanes";
-    const Marks other = static_cast<Marks>(draw.word());
-    EXPECT_EQ(marked<V>(both(first, other)), marked<V>(static_cast<Marks>(first & other)));
-#endif
-#if defined(KVRN_SIMD_256)
-    // Masked loads read the marked lanes and give 0 elsewhere; masked
-    // stores write the marked lanes alone.
+    // Loads through marks read the marked lanes and give 0 elsewhere; stores
+    // through marks write the marked lanes alone.
     const auto chooser = draw_bytes<N>(draw);
-    const auto marks = test32(vector_of<V>(chooser), splat32<V>(0x80000000u));
+    const Marks<V> marks = test32(vector_of<V>(chooser), splat32<V>(0x80000000u));
     const auto lanes_marked = marked<V>(marks);
+    const auto first_marked = marked<V>(both(first, marks));
+    for (size_t i = 0; i < n; ++i) {
+      EXPECT_EQ(first_marked[i], i < count && lanes_marked[i]) << "both, lane " << i;
+    }
     Bytes<N> loaded;
     pixels = before;
     for (size_t i = 0; i < n; ++i) {
@@ -456,7 +450,6 @@ TEST(Vectors, PartialStoresWriteOnlyTheirLanes) {
                                                  : before[i].value)
           << "masked store, lane " << i;
     }
-#endif
   });
 }
 
