@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Installs what the 64-bit ARM cross build needs: Debian's cross compiler,
 # qemu-user to run its programs, and the arm64 packages of the libraries the
-# build and its tests link (Debian's multiarch).
+# build and its tests link (Debian's multiarch). Those bring libc6:arm64,
+# whose loader runs the programs under qemu (cmake/aarch64-linux-gnu.cmake).
 set -euo pipefail
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo

@@ -594,7 +594,7 @@ TEST_F(Outputs, ReplacingKeepsTheAclAndAttributesANewFileGetsTheDefaultAcl) {
 // A permission that cannot be kept is an error, and the old file stays.
 TEST_F(Outputs, PermissionsThatCannotBeKeptFailTheWrite) {
   put(path("out.png"), "old");
-  ToolRun run = run_shell("KVRN_TEST_FCHMOD_ERRNO=1 LD_PRELOAD=" KVRN_FILE_EVENTS
+  ToolRun run = run_shell("KVRN_TEST_FCHMOD_ERRNO=1 " KVRN_PRELOAD KVRN_FILE_EVENTS
                           " $KVRN fill in.png out.png --level 50 --color 204080",
                           dir_);
   EXPECT_EQ(run.exit_code, 1);
@@ -612,7 +612,7 @@ TEST_F(Outputs, FadesStagingFolderIsNeverReachedByName) {
   for (bool existing : {false, true}) {
     SCOPED_TRACE(existing ? "into an existing folder" : "into a new folder");
     if (existing) fs::create_directory(path("frames"));
-    ToolRun run = run_shell("KVRN_TEST_SWAP_FOLDERS=$PWD/victim.png LD_PRELOAD=" KVRN_FILE_EVENTS
+    ToolRun run = run_shell("KVRN_TEST_SWAP_FOLDERS=$PWD/victim.png " KVRN_PRELOAD KVRN_FILE_EVENTS
                             " $KVRN fade in.png frames --color 000000 --frames 2",
                             dir_);
     EXPECT_EQ(run.exit_code, 1) << run.err;
@@ -646,7 +646,7 @@ TEST_F(Outputs, FadeIntoAnExistingFolderMovesAllFramesOrNone) {
   // folder: every frame moved so far goes back.
   old_frames();
   ToolRun blocked = run_shell("KVRN_TEST_RENAME=6 KVRN_TEST_RENAME_MKDIR=frames/frame_003.png "
-                              "LD_PRELOAD=" KVRN_FILE_EVENTS + fade, dir_);
+                              KVRN_PRELOAD KVRN_FILE_EVENTS + fade, dir_);
   EXPECT_EQ(blocked.exit_code, 1);
   EXPECT_EQ(blocked.err, "kvrn: error: cannot write the folder 'frames': 'frame_003.png' in it is "
                          "not a regular file\n");
@@ -655,7 +655,7 @@ TEST_F(Outputs, FadeIntoAnExistingFolderMovesAllFramesOrNone) {
 
   // SIGINT there waits until every frame is in place.
   old_frames();
-  ToolRun stopped = run_shell("KVRN_TEST_RENAME=6 KVRN_TEST_RENAME_SIGNAL=2 LD_PRELOAD="
+  ToolRun stopped = run_shell("KVRN_TEST_RENAME=6 KVRN_TEST_RENAME_SIGNAL=2 " KVRN_PRELOAD
                               KVRN_FILE_EVENTS " exec" + fade, dir_);
   EXPECT_EQ(stopped.signal, SIGINT);
   for (const char* name : {"frame_001.png", "frame_002.png", "frame_003.png", "frame_004.png"}) {

@@ -132,8 +132,8 @@ TEST_F(Cli, ReadingInflatesLittleMoreThanThePicturesRows) {
     SCOPED_TRACE(c.what);
     std::ofstream(path("in.png"), std::ios::binary) << c.bytes;
     ToolRun run = run_shell(
-        "LD_PRELOAD=" KVRN_INFLATE_COUNTER " KVRN_TEST_INFLATED=inflated "
-        "\"$KVRN\" blur in.png out.png --self 0.5",
+        KVRN_PRELOAD KVRN_INFLATE_COUNTER " KVRN_TEST_INFLATED=inflated "
+        "$KVRN blur in.png out.png --self 0.5",
         dir_);
     EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
     if (c.exit_code != 0) {

@@ -68,8 +68,17 @@ void become(const Account& account) {
   setenv("LD_LIBRARY_PATH", tool_for_anyone().parent_path().c_str(), 1);
 }
 
-std::string tool_path(const ToolLimits& limits) {
-  return limits.account ? tool_for_anyone().string() : std::string(KVRN_TOOL);
+// The words that start the tool: in a cross build, the emulator's first
+// (KVRN_TOOL_LAUNCHER, from the build's emulator), since no handler of the
+// system runs the target's programs.
+std::vector<std::string> tool_command(const ToolLimits& limits) {
+  std::vector<std::string> words;
+#ifdef KVRN_TOOL_LAUNCHER
+  std::istringstream launcher(KVRN_TOOL_LAUNCHER);
+  for (std::string word; launcher >> word;) words.push_back(word);
+#endif
+  words.push_back(limits.account ? tool_for_anyone().string() : std::string(KVRN_TOOL));
+  return words;
 }
 
 // In the child: standard streams to /dev/null and the capture files.
@@ -112,7 +121,8 @@ ToolRun wait_for(pid_t child, const std::filesystem::path& folder, double start)
 ToolProcess::ToolProcess(const std::vector<std::string>& arguments,
                          const std::filesystem::path& folder, const ToolLimits& limits)
     : folder_(folder), start_(now()) {
-  std::string tool = tool_path(limits);
+  std::vector<std::string> command = tool_command(limits);
+  command.insert(command.end(), arguments.begin(), arguments.end());
   pid_ = fork();
   if (pid_ == 0) {
     redirect(folder);
@@ -127,10 +137,10 @@ ToolProcess::ToolProcess(const std::vector<std::string>& arguments,
                    static_cast<rlim_t>(limits.address_space)};
       setrlimit(RLIMIT_AS, &limit);
     }
-    std::vector<char*> argv{tool.data()};
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    std::vector<char*> argv;
+    for (std::string& word : command) argv.push_back(word.data());
     argv.push_back(nullptr);
-    execv(tool.c_str(), argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
 }
@@ -140,7 +150,8 @@ ToolRun ToolProcess::finish() { return wait_for(pid_, folder_, start_); }
 ToolRun run_shell(const std::string& command, const std::filesystem::path& folder,
                   const ToolLimits& limits) {
   double start = now();
-  std::string tool = tool_path(limits);
+  std::string tool;
+  for (const std::string& word : tool_command(limits)) tool += (tool.empty() ? "" : " ") + word;
   pid_t child = fork();
   if (child == 0) {
     redirect(folder);

@@ -50,11 +50,21 @@ class ToolProcess {
   double start_ = 0;
 };
 
+// A shell assignment to put before $KVRN that preloads a library into the
+// tool: "LD_PRELOAD=", or under an emulator the one that sets the emulated
+// program's environment alone (KVRN_PRELOAD), so that the host's shell and
+// emulator do not try to load a library of the target.
+#ifndef KVRN_PRELOAD
+#define KVRN_PRELOAD "LD_PRELOAD="
+#endif
+
 inline ToolRun run_tool(const std::vector<std::string>& arguments,
                         const std::filesystem::path& folder, const ToolLimits& limits = {}) {
   return ToolProcess(arguments, folder, limits).finish();
 }
-// Runs a /bin/sh command line in `folder`, with the tool's path in $KVRN.
+// Runs a /bin/sh command line in `folder`, with the words that start the
+// tool in $KVRN (unquoted in the command line: under an emulator, they are
+// the emulator's and then the tool's path).
 ToolRun run_shell(const std::string& command, const std::filesystem::path& folder,
                   const ToolLimits& limits = {});
 
