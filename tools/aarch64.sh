@@ -10,8 +10,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KVRN_AARCH64_BUILD_DIR:-$root/build-aarch64}
-# The benchmarks are not built for the target yet: ON builds them too.
-benchmarks=OFF
+# The benchmarks too: each program runs once, briefly, under the emulator
+# (CTest's label benchmark-smoke; timing there means nothing).
+benchmarks=ON
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DKVRN_BUILD_BENCHMARKS="$benchmarks" "$@" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"

@@ -5,7 +5,8 @@
 # does), runs each benchmark program on one processor, writing Google
 # Benchmark's JSON to build-bench/<level>-<program>.json, then draws the
 # chart of every effect against its peer per build (tools/chart.py ->
-# docs/benchmarks.png) and prints its table of ratios.
+# docs/benchmarks.png; off x86-64, where the baseline is the only level,
+# build-bench/benchmarks-<machine>.png) and prints its table of ratios.
 #   tools/bench.sh                                    every program
 #   tools/bench.sh stretch blur                       these programs again, the others' JSON kept
 #   KVRN_BENCH_ARGS=--benchmark_min_time=0.2 tools/bench.sh    shorter runs
@@ -40,4 +41,8 @@ for level in $(kvrn_runnable_levels); do
       "${extra[@]}" >"$out/$level-$program.txt" 2>&1
   done
 done
-python3 "$root/tools/chart.py" --output "$root/docs/benchmarks.png" "$out"/*.json
+# The README's chart is the x86-64 figures'; another architecture's stays
+# beside its JSON.
+chart=$root/docs/benchmarks.png
+[ "$(uname -m)" = x86_64 ] || chart=$out/benchmarks-$(uname -m).png
+python3 "$root/tools/chart.py" --output "$chart" "$out"/*.json
