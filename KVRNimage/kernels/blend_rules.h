@@ -18,13 +18,17 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace kvrn::kernels {
+#include "KVRNimage/simd/target_namespace.h"
+
+namespace kvrn::kernels::inline KVRN_TARGET_NS {
 
 inline constexpr int32_t max_level = 100;
 inline constexpr int32_t mmx_scale = 128;
 
 // Levels outside 0..100 are clamped: no channel can wrap, and at the two
-// ends both rules still give the same bytes.
+// ends both rules still give the same bytes. (std::clamp is the standard
+// library's, outside this namespace: where it is not inlined, one copy of it
+// serves every instruction set, which the DLL's instruction check follows.)
 constexpr int32_t clamp_level(int level) { return std::clamp(level, 0, max_level); }
 
 constexpr int32_t colour_channel(unsigned long color, int k) {
@@ -35,12 +39,22 @@ constexpr int32_t pixel_byte(uint32_t pixel, int k) {
   return static_cast<int32_t>((pixel >> (8 * k)) & 0xFFu);
 }
 
+}  // namespace kvrn::kernels::KVRN_TARGET_NS
+
 // ---- Plain rule -------------------------------------------------------------
+
+// Each rule's set-up is a parameter of its row functions (rows.h), which code
+// of other instruction sets calls: one type in all of them.
+namespace kvrn::kernels {
 
 struct PlainBlend {
   int32_t level;
   int32_t colour_share[3];  // c_k * (100 - level)
 };
+
+}  // namespace kvrn::kernels
+
+namespace kvrn::kernels::inline KVRN_TARGET_NS {
 
 constexpr PlainBlend plain_blend(int level, unsigned long color) {
   const int32_t l = clamp_level(level);
@@ -73,12 +87,20 @@ constexpr uint32_t divide_by_100(uint32_t x) {
   return (x * divide_by_100_magic) >> divide_by_100_shift;
 }
 
+}  // namespace kvrn::kernels::KVRN_TARGET_NS
+
 // ---- MMX rule ---------------------------------------------------------------
+
+namespace kvrn::kernels {
 
 struct MmxBlend {
   int32_t weight;          // s
   int32_t colour_term[3];  // t_k
 };
+
+}  // namespace kvrn::kernels
+
+namespace kvrn::kernels::inline KVRN_TARGET_NS {
 
 constexpr int32_t mmx_weight(int32_t level) { return level * mmx_scale / max_level; }
 
@@ -116,4 +138,4 @@ constexpr uint32_t colour_term_word(const MmxBlend& blend) {
 // A mask pixel is marked when its byte 2 (red) is not zero.
 constexpr bool is_marked(uint32_t mask_pixel) { return (mask_pixel & 0x00FF0000u) != 0; }
 
-}  // namespace kvrn::kernels
+}  // namespace kvrn::kernels::KVRN_TARGET_NS

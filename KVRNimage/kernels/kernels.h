@@ -7,8 +7,9 @@
 
 #include "KVRNimage/frame/KVRNimage.h"
 #include "KVRNimage/kernels/rows.h"
+#include "KVRNimage/simd/target_namespace.h"
 
-namespace kvrn::kernels {
+namespace kvrn::kernels::inline KVRN_TARGET_NS {
 
 // Rows endRow - height .. endRow - 1 of a buffer whose rows lie `stride`
 // pixels apart, each from column 0. Offsets are pointer-sized: in a 64-bit
@@ -64,4 +65,4 @@ void blend_run(PXDATA* dest, const PXDATA* src, int count, int level, unsigned l
   Rule::run(dest, src, size_t(count), blend);
 }
 
-}  // namespace kvrn::kernels
+}  // namespace kvrn::kernels::KVRN_TARGET_NS

@@ -18,8 +18,9 @@
 
 #include "KVRNimage/frame/KVRNimage.h"
 #include "KVRNimage/kernels/blend_rules.h"
+#include "KVRNimage/simd/target_namespace.h"
 
-namespace kvrn::kernels {
+namespace kvrn::kernels::inline KVRN_TARGET_NS {
 
 // All ones for a marked mask pixel (byte 2 not zero), 0 for another.
 inline uintptr_t mark_choice(uint32_t mask_pixel) {
@@ -76,4 +77,4 @@ void each_marked_chunk(const PXDATA* mask, size_t count, Blend&& blend) {
   }
 }
 
-}  // namespace kvrn::kernels
+}  // namespace kvrn::kernels::KVRN_TARGET_NS

@@ -8,7 +8,9 @@
 #include <mmintrin.h>
 #endif
 
-namespace kvrn::kernels {
+#include "KVRNimage/simd/target_namespace.h"
+
+namespace kvrn::kernels::inline KVRN_TARGET_NS {
 
 struct MmxStateGuard {
   MmxStateGuard() = default;
@@ -21,4 +23,4 @@ struct MmxStateGuard {
   }
 };
 
-}  // namespace kvrn::kernels
+}  // namespace kvrn::kernels::KVRN_TARGET_NS

@@ -20,8 +20,9 @@
 #include "KVRNimage/kernels/marked_groups.h"
 #include "KVRNimage/kernels/rows.h"
 #include "KVRNimage/kernels/rows_scalar.h"
+#include "KVRNimage/simd/target_namespace.h"
 
-namespace kvrn::kernels {
+namespace kvrn::kernels::inline KVRN_TARGET_NS {
 
 struct PlainTables {
   uint32_t channel[3][256];  // plain_channel(p, L, c_k * (100 - L)) << 8k, p = 0..255
@@ -108,4 +109,4 @@ struct PlainLookupRule {
   }
 };
 
-}  // namespace kvrn::kernels
+}  // namespace kvrn::kernels::KVRN_TARGET_NS

@@ -10,6 +10,7 @@
 #include "KVRNimage/frame/KVRNimage.h"
 #include "KVRNimage/kernels/blend_rules.h"
 #include "KVRNimage/simd/path.h"
+#include "KVRNimage/simd/target_namespace.h"
 
 namespace kvrn::kernels {
 
@@ -29,6 +30,10 @@ void mmx_masked_row(PXDATA* row, const PXDATA* mask, size_t count, const MmxBlen
 // The vector path each rule's rows take in this build.
 simd::Path plain_rows_path();
 simd::Path mmx_rows_path();
+
+}  // namespace kvrn::kernels
+
+namespace kvrn::kernels::inline KVRN_TARGET_NS {
 
 // The two rules as parameters of the area walks in kernels.h: a rule's blend
 // set up once per call, then its row functions.
@@ -52,4 +57,4 @@ struct RowRule {
 using PlainRule = RowRule<PlainBlend, plain_blend, plain_run, plain_masked_row>;
 using MmxRule = RowRule<MmxBlend, mmx_blend, mmx_run, mmx_masked_row>;
 
-}  // namespace kvrn::kernels
+}  // namespace kvrn::kernels::KVRN_TARGET_NS

@@ -9,8 +9,9 @@
 
 #include "KVRNimage/frame/KVRNimage.h"
 #include "KVRNimage/kernels/blend_rules.h"
+#include "KVRNimage/simd/target_namespace.h"
 
-namespace kvrn::kernels {
+namespace kvrn::kernels::inline KVRN_TARGET_NS {
 
 // True when dest starts inside the source run, after its first pixel: then a
 // pixel is overwritten before the rule's order reads it, and only one pixel
@@ -58,4 +59,4 @@ inline void vector_then_scalar_masked_row(PXDATA* row, const PXDATA* mask, size_
   scalar_masked_row(row + done, mask + done, count - done, marked, unmarked, fill_unmarked);
 }
 
-}  // namespace kvrn::kernels
+}  // namespace kvrn::kernels::KVRN_TARGET_NS

@@ -6,6 +6,8 @@
 // instruction-set level should give.
 #pragma once
 
+#include "KVRNimage/simd/target_namespace.h"
+
 // The one switch between the vector paths and the plain rows. A build at the
 // scalar level (KVRN_NO_SIMD) takes the plain rows of every family on any
 // processor, as a port to another one starts from; otherwise the compiler's
@@ -23,6 +25,10 @@ namespace kvrn::simd {
 
 enum class Path { scalar, mmx, sse2, avx2, avx512, neon };
 
+}  // namespace kvrn::simd
+
+namespace kvrn::simd::inline KVRN_TARGET_NS {
+
 constexpr const char* path_name(Path path) {
   switch (path) {
     case Path::scalar: return "scalar";
@@ -35,4 +41,4 @@ constexpr const char* path_name(Path path) {
   return "unknown";
 }
 
-}  // namespace kvrn::simd
+}  // namespace kvrn::simd::KVRN_TARGET_NS
