@@ -20,7 +20,9 @@
 # Tolerated, since no namespace of the library's can hold them: the standard
 # library's inline code (std::, the library's internal __gnu_cxx:: and
 # __pstl::, placement new and delete), which the instruction check of the
-# DLL (check_instructions.cmake) follows instead.
+# DLL (check_instructions.cmake) follows instead. Nothing else: the Windows
+# headers' inline functions would be the platform's, but the library calls
+# none of them, so none appears even without optimisation.
 cmake_minimum_required(VERSION 3.25)
 
 set(tolerated
@@ -30,7 +32,10 @@ set(tolerated
   "^_?_ZN?K?6__pstl"
   # operator new(size_t, void*), operator new[](size_t, void*), and the deletes
   "^_?_Zn[wa][jmy]Pv$"
-  "^_?_Zd[la]PvS_$")
+  "^_?_Zd[la]PvS_$"
+  # std::__is_constant_evaluated(), which the 64-bit MinGW headers declare
+  # inside extern "C", so that it has a C name there
+  "^__is_constant_evaluated$")
 
 file(READ ${COMMANDS} commands)
 string(JSON entries LENGTH "${commands}")
