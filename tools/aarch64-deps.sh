@@ -8,7 +8,8 @@ set -euo pipefail
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
 wanted=(g++-aarch64-linux-gnu qemu-user libgtest-dev:arm64 libpng-dev:arm64 zlib1g-dev:arm64
-  libacl1-dev:arm64 libbenchmark-dev:arm64 libpixman-1-dev:arm64 libopencv-imgproc-dev:arm64)
+  libacl1-dev:arm64 libbenchmark-dev:arm64 libpixman-1-dev:arm64 libopencv-imgproc-dev:arm64
+  pkgconf:arm64)
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 missing=()
 for package in "${wanted[@]}"; do installed "$package" || missing+=("$package"); done
