@@ -18,8 +18,8 @@
 # calls is a symbol of its own, whatever the optimiser would have inlined.
 #
 # Tolerated, since no namespace of the library's can hold them: the standard
-# library's inline code (std::, the library's internal __gnu_cxx:: and
-# __pstl::, placement new and delete), which the instruction check of the
+# library's inline code (std::, its internals in __gnu_cxx:: and __pstl::,
+# placement new and delete), which the instruction check of the
 # DLL (check_instructions.cmake) follows instead. Nothing else: the Windows
 # headers' inline functions would be the platform's, but the library calls
 # none of them, so none appears even without optimisation.
@@ -33,8 +33,9 @@ set(tolerated
   # operator new(size_t, void*), operator new[](size_t, void*), and the deletes
   "^_?_Zn[wa][jmy]Pv$"
   "^_?_Zd[la]PvS_$"
-  # std::__is_constant_evaluated(), which the 64-bit MinGW headers declare
-  # inside extern "C", so that it has a C name there
+  # std::__is_constant_evaluated(), which the 64-bit <windows.h> declares
+  # inside extern "C" (its intrinsics headers include <cstdlib> there), so
+  # that it has a C name
   "^__is_constant_evaluated$")
 
 file(READ ${COMMANDS} commands)
