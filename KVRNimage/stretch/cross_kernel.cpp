@@ -19,39 +19,8 @@ AxisProfile make_axis_profile(float s) {
   return p;
 }
 
-AxisWeights axis_weights(const AxisProfile& p, float f) {
-  // The two halves of the pixel are not mirror images: the near factor J is
-  // 0.25 + a/2 in the lower half and 0.5 - a/2 in the upper one.
-  const bool lower = f < 0.5f;
-  float a;
-  float j;
-  if (lower) {
-    a = 0.5f - f;
-    j = a * 0.5f + 0.25f;
-  } else {
-    a = f - 0.5f;
-    j = (0.5f - a) * 0.5f + 0.25f;
-  }
-  const float i = 0.5f - j;
-  const float t = (a + a) * p.k;
-  const float centre = ((p.w - t) * 0.5f) * 0.5f;
-  const float near_weight = (t + p.d) * j;
-  const float opposite = i * p.c;
-  const float distant = (0.0f < i && i <= 0.25f) ? (0.25f - i) * p.c : 0.0f;
-  if (lower) return {near_weight, centre, opposite, distant, -2};
-  return {opposite, centre, near_weight, distant, +2};
-}
-
-AxisSample axis_sample(int index, float scale, int source_size) {
-  const float s = (static_cast<float>(index) + 0.5f) * scale;
-  const int whole = static_cast<int>(s);
-  // The fraction belongs to the position as computed, also when the index
-  // is pulled back onto the last source pixel.
-  const float fraction = s - static_cast<float>(whole);
-  return {whole < source_size ? whole : source_size - 1, fraction};
-}
-
-PXDATA combine_cross_terms(const PXDATA (&taps)[12], const AxisWeights& h, const AxisWeights& v) {
+PXDATA combine_cross_terms(const PXDATA (&taps)[12], const AxisWeights<float>& h,
+                           const AxisWeights<float>& v) {
   const float weights[12] = {
       h.minus,           h.centre,         h.plus,           h.distant,
       v.centre,          v.minus,          v.plus,           v.distant,
@@ -73,31 +42,33 @@ PXDATA combine_cross_terms(const PXDATA (&taps)[12], const AxisWeights& h, const
 }
 
 PXDATA sample_cross_kernel(const SourceRows& source, int srcWidth, int srcHeight,
-                         const AxisProfile& horizontal, const AxisProfile& vertical, int rx,
-                         float fx, int ry, float fy) {
-  const AxisWeights h = axis_weights(horizontal, fx);
-  const AxisWeights v = axis_weights(vertical, fy);
+                           const AxisProfile& horizontal, const AxisProfile& vertical, int rx,
+                           float fx, int ry, float fy) {
+  const AxisWeights<float> h = axis_weights(horizontal, fx);
+  const AxisWeights<float> v = axis_weights(vertical, fy);
   const auto at = [&](int column, int row) { return source.row(row)[column]; };
   const auto straight = [&](int dx, int dy) {
     return at(clamp_index(rx + dx, srcWidth), clamp_index(ry + dy, srcHeight));
   };
+  const TapColumns<int32_t> c = tap_columns(rx, srcWidth - 1);
+  const int up = clamp_index(ry - 1, srcHeight);
+  const int down = clamp_index(ry + 1, srcHeight);
   const PXDATA centre = at(rx, ry);
-  const PXDATA left = straight(-1, 0);
-  const PXDATA right = straight(+1, 0);
-  const bool first_column = rx == 0;
-  const bool last_column = rx == srcWidth - 1;
-  const bool first_row = ry == 0;
-  const bool last_row = ry == srcHeight - 1;
-  // The right-hand corners fall back to the left neighbour at the right edge,
-  // and the lower right one on the last row too.
-  const PXDATA up_left = first_column ? centre : first_row ? left : at(rx - 1, ry - 1);
-  const PXDATA down_left = first_column ? centre : last_row ? left : at(rx - 1, ry + 1);
-  const PXDATA up_right = last_column ? left : first_row ? right : at(rx + 1, ry - 1);
-  const PXDATA down_right = last_column || last_row ? left : at(rx + 1, ry + 1);
+  const PXDATA left = at(c.left, ry);
+  const int lower_right = lower_right_column(ry == srcHeight - 1, c.left, c.right_corners);
   const PXDATA taps[12] = {
-      left,    centre,          right,           straight(h.distant_step, 0),
-      centre,  straight(0, -1), straight(0, +1), straight(0, v.distant_step),
-      up_left, down_left,       up_right,        down_right,
+      left,
+      centre,
+      at(c.right, ry),
+      straight(2 * h.near_side, 0),
+      centre,
+      at(rx, up),
+      at(rx, down),
+      straight(0, 2 * v.near_side),
+      at(c.left, c.first ? ry : up),
+      at(c.left, c.first ? ry : down),
+      at(c.right_corners, c.last ? ry : up),
+      at(lower_right, c.last ? ry : down),
   };
   return combine_cross_terms(taps, h, v);
 }

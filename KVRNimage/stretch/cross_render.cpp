@@ -10,46 +10,67 @@
 
 namespace kvrn::stretch {
 
+#if defined(KVRN_SIMD_128)
+// The operations of the kernel's rules (cross_kernel.h) over the widest
+// vectors of the build, one pixel a lane: the vocabulary's, comparisons
+// giving all-ones lanes.
+template <>
+struct Lanes<sizeof(simd::Widest) / sizeof(int32_t)> {
+  using Int = simd::Widest;
+  using Float = decltype(simd::to_float(Int{}));
+  using Mask = Int;
+  static Float splatf(float v) { return simd::splatf<Float>(v); }
+  static Int splat32(int32_t v) { return simd::splat32<Int>(static_cast<uint32_t>(v)); }
+  static Float addf(Float a, Float b) { return simd::addf(a, b); }
+  static Float subf(Float a, Float b) { return simd::subf(a, b); }
+  static Float mulf(Float a, Float b) { return simd::mulf(a, b); }
+  static Int add32(Int a, Int b) { return simd::add32(a, b); }
+  static Float to_float(Int a) { return simd::to_float(a); }
+  static Int truncate(Float a) { return simd::truncate(a); }
+  static Mask lessf(Float a, Float b) { return simd::lessf(a, b); }
+  static Mask less_equalf(Float a, Float b) { return simd::less_equalf(a, b); }
+  static Mask cmpgt32(Int a, Int b) { return simd::cmpgt32(a, b); }
+  static Mask cmpeq32(Int a, Int b) { return simd::cmpeq32(a, b); }
+  static Mask both(Mask a, Mask b) { return simd::and_(a, b); }
+  static Float choose(Mask m, Float a, Float b) { return simd::blendf(m, b, a); }
+  static Int choose(Mask m, Int a, Int b) { return simd::blend32(m, b, a); }
+};
+#endif
+
 namespace {
 
 #if defined(KVRN_SIMD_128)
 using namespace simd;
 
 // The source columns of one group of destination pixels, one lane each. At
-// the picture's edges (Edges) the straight taps are clamped and the corner
-// rules of sample_cross_kernel applied per lane:
-// - the left corners fall back to the centre in the first column, which is
-//   the clamped left neighbour there: their column is always `left`, and
-//   their row is the centre row in the first column;
-// - the right corners fall back to the left neighbour in the last column;
-// - on an axis that is not reduced the two corners on the near side count
-//   alone, and fall back to the centre row where the near column is clamped.
-// A corner whose row falls back takes the centre row: `*_clamped` lanes.
-// Away from the edges every tap lies inside the picture and none of this acts.
+// the picture's edges (Edges) the straight taps are clamped and the corners
+// take their own columns and rows, lane by lane, as tap_columns gives them.
+// On an axis that is not reduced, the two corners on the near side count
+// alone (the others weigh 0): near_corner is their column, the right-hand
+// corners' where the near neighbour is on the right, else the left-hand
+// ones'; their row falls back to the centre row where the near neighbour is
+// clamped onto the centre, which is the first column on the left side and
+// the last on the right. Away from the edges every tap lies inside the
+// picture and none of this acts.
 template <class V, bool Edges>
 struct GroupColumns;
 
 // Columns as lanes of a vector, at the edges.
 template <class V>
-struct GroupColumns<V, true> {
-  V centre, near, distant, left, right, right_corner, near_corner;
-  V first_clamped, last_clamped, near_clamped;
+struct GroupColumns<V, true> : TapColumns<V> {
+  V centre, near, distant, near_corner, near_clamped;
 
-  GroupColumns(const ColumnTable& t, int i, V last_column) {
-    const V minus_one = splat32<V>(0xFFFFFFFFu);
-    centre = load<V>(t.centre + i);
-    near = load<V>(t.near_column + i);
-    distant = load<V>(t.distant_column + i);
-    first_clamped = cmpeq32(centre, zero<V>());
-    last_clamped = cmpeq32(centre, last_column);
-    near_clamped = cmpeq32(near, centre);
-    left = add32(centre, andnot_(first_clamped, minus_one));
-    right = sub32(centre, andnot_(last_clamped, minus_one));
-    right_corner = blend32(last_clamped, sub32(centre, minus_one), left);
-    // Near side +1 (near > centre): the near column; otherwise the left
-    // corners' column, which the right corners also take where near is clamped.
-    near_corner = blend32(cmpgt32(near, centre), left, near);
-  }
+  GroupColumns(const ColumnTable& t, int i, V last_column)
+      : GroupColumns(load<V>(t.centre + i), t, i, last_column) {}
+
+ private:
+  GroupColumns(V centre_column, const ColumnTable& t, int i, V last_column)
+      : TapColumns<V>(tap_columns(centre_column, last_column)),
+        centre(centre_column),
+        near(load<V>(t.near_column + i)),
+        distant(load<V>(t.distant_column + i)),
+        near_corner(blend32(cmpgt32(near, centre), this->left, this->right_corners)),
+        near_clamped(cmpeq32(near, centre)) {}
 };
 
 // Columns as a table and a step from it, away from the edges.
@@ -63,15 +84,12 @@ struct TableColumn {
 inline TableColumn pick(bool first, TableColumn a, TableColumn b) {
   return {first ? a.table : b.table, first ? a.step : b.step};
 }
-template <class V>
-V pick(bool first, V a, V b) {
-  return first ? a : b;
-}
+using stretch::pick;
 
 template <class V>
 struct GroupColumns<V, false> {
-  TableColumn centre, near, distant, left, right, right_corner, near_corner;
-  V first_clamped{}, last_clamped{}, near_clamped{};  // no tap is clamped here
+  TableColumn centre, near, distant, left, right, right_corners, near_corner;
+  V first{}, last{}, near_clamped{};  // no tap is clamped here
 
   GroupColumns(const ColumnTable& t, int i, V)
       : centre{t.centre + i, 0},
@@ -79,7 +97,7 @@ struct GroupColumns<V, false> {
         distant{t.distant_column + i, 0},
         left{t.centre + i, -1},
         right{t.centre + i, +1},
-        right_corner(right),
+        right_corners(right),
         near_corner(near) {}
 };
 
@@ -208,21 +226,22 @@ int draw_groups(const ColumnTable& t, const RowTaps& r, int src_width, int from,
       sums.add(gather_at<V>(r, c.centre, r.near), v_near);
     }
     // Terms 9 to 12.
-    const auto down_right = pick(r.last_row, c.left, c.right_corner);
+    const auto down_right = lower_right_column(r.last_row, c.left, c.right_corners);
     if constexpr (ReducedX && ReducedY) {
-      sums.add(gather_corner<Edges>(r, c.left, r.up, c.first_clamped), mulf(v_minus, h_minus));
-      sums.add(gather_corner<Edges>(r, c.left, r.down, c.first_clamped), mulf(v_plus, h_minus));
-      sums.add(gather_corner<Edges>(r, c.right_corner, r.up, c.last_clamped),
-               mulf(v_minus, h_plus));
-      sums.add(gather_corner<Edges>(r, down_right, r.down, c.last_clamped), mulf(v_plus, h_plus));
+      sums.add(gather_corner<Edges>(r, c.left, r.up, c.first), mulf(v_minus, h_minus));
+      sums.add(gather_corner<Edges>(r, c.left, r.down, c.first), mulf(v_plus, h_minus));
+      sums.add(gather_corner<Edges>(r, c.right_corners, r.up, c.last), mulf(v_minus, h_plus));
+      sums.add(gather_corner<Edges>(r, down_right, r.down, c.last), mulf(v_plus, h_plus));
     } else if constexpr (ReducedX) {
-      sums.add(gather_corner<Edges>(r, c.left, r.near, c.first_clamped), mulf(v_near, h_minus));
-      sums.add(gather_corner<Edges>(r, pick(r.near_up, c.right_corner, down_right), r.near,
-                                    c.last_clamped),
+      sums.add(gather_corner<Edges>(r, c.left, r.near, c.first), mulf(v_near, h_minus));
+      sums.add(gather_corner<Edges>(r, pick(r.near_up, c.right_corners, down_right), r.near,
+                                    c.last),
                mulf(v_near, h_plus));
     } else {
       const F h_near = addf(h_minus, h_plus);
-      const auto near_down = pick(r.last_row, c.left, c.near_corner);
+      // The lower of the near corners falls back on the last row as the
+      // lower right one does; a lower left one has the left column anyway.
+      const auto near_down = lower_right_column(r.last_row, c.left, c.near_corner);
       if constexpr (ReducedY) {
         sums.add(gather_corner<Edges>(r, c.near_corner, r.up, c.near_clamped),
                  mulf(v_minus, h_near));
@@ -252,61 +271,34 @@ void draw_columns(const ColumnTable& t, const RowTaps& r, int src_width, PXDATA*
 }
 
 // The tables of a chunk's columns, lanes<V> at a time, through the pad
-// after its end (where the last column repeats): the single-precision
-// operations of axis_sample and axis_weights in the same order, both halves
-// of the pixel computed and one chosen per lane.
+// after its end (where the last column repeats): each column's sample and
+// weights by axis_sample and axis_weights, one column a lane.
 template <class V>
 void fill_columns(ColumnTable& t, float scale, int src_width, const AxisProfile& p) {
-  using F = Float<V>;
   constexpr int n = static_cast<int>(lanes<V>);
   int32_t lane_numbers[lanes<V>];
   for (int k = 0; k < n; ++k) lane_numbers[k] = k;
   const V lane = load<V>(lane_numbers);
   const V last_x = splat32<V>(static_cast<uint32_t>(t.end - 1));
-  const V last_column = splat32<V>(static_cast<uint32_t>(src_width - 1));
-  const V none = zero<V>();
-  const auto clamp = [&](V column) {
-    column = blend32(cmpgt32(none, column), column, none);
-    return blend32(cmpgt32(column, last_column), column, last_column);
-  };
-  const F half = splatf<F>(0.5f), quarter = splatf<F>(0.25f);
-  const F w = splatf<F>(p.w), k = splatf<F>(p.k), d = splatf<F>(p.d), c = splatf<F>(p.c);
+  const V width = splat32<V>(static_cast<uint32_t>(src_width));
   // Every entry a group from any column of the chunk reads: through n - 1
   // past its last column. A last vector that would run past the tables is
   // moved back to end with them; it writes the same values again.
   const int count = t.end - t.begin + n - 1;
   for (int next = 0; next < count; next += n) {
-    const int i = std::min(next, kColumnTable - n);
+    const int i = std::min(next, column_table_length - n);
     const V column = add32(splat32<V>(static_cast<uint32_t>(t.begin + i)), lane);
-    const V x = blend32(cmpgt32(column, last_x), column, last_x);
-    // axis_sample
-    const F position = mulf(addf(to_float(x), half), splatf<F>(scale));
-    const V whole = truncate(position);
-    const F f = subf(position, to_float(whole));
-    const V centre = blend32(cmpgt32(whole, last_column), whole, last_column);
-    // axis_weights
-    const V lower = lessf(f, half);
-    const F a = blendf(lower, subf(f, half), subf(half, f));
-    const F j =
-        blendf(lower, addf(mulf(subf(half, a), half), quarter), addf(mulf(a, half), quarter));
-    const F in = subf(half, j);
-    const F slope = mulf(addf(a, a), k);
-    const F middle = mulf(mulf(subf(w, slope), half), half);
-    const F near_weight = mulf(addf(slope, d), j);
-    const F opposite = mulf(in, c);
-    const V has_distant = and_(lessf(splatf<F>(0.0f), in), less_equalf(in, quarter));
-    const F distant = as_float(and_(has_distant, as_int(mulf(subf(quarter, in), c))));
-    const F minus = blendf(lower, opposite, near_weight);
-    const F plus = blendf(lower, near_weight, opposite);
-    const V near_step = blend32(lower, splat32<V>(1), splat32<V>(0xFFFFFFFFu));
-    store(t.centre + i, centre);
-    store(t.near_column + i, clamp(add32(centre, near_step)));
-    store(t.distant_column + i, clamp(add32(centre, add32(near_step, near_step))));
-    storef(t.minus + i, minus);
-    storef(t.middle + i, middle);
-    storef(t.plus + i, plus);
-    storef(t.distant + i, distant);
-    storef(t.total + i, addf(addf(addf(minus, middle), plus), distant));
+    const auto s = axis_sample(blend32(cmpgt32(column, last_x), column, last_x), scale, src_width);
+    const auto w = axis_weights(p, s.fraction);
+    store(t.centre + i, s.index);
+    store(t.near_column + i, clamp_index(add32(s.index, w.near_side), width));
+    store(t.distant_column + i,
+          clamp_index(add32(s.index, add32(w.near_side, w.near_side)), width));
+    storef(t.minus + i, w.minus);
+    storef(t.middle + i, w.centre);
+    storef(t.plus + i, w.plus);
+    storef(t.distant + i, w.distant);
+    storef(t.total + i, addf(addf(addf(w.minus, w.centre), w.plus), w.distant));
   }
 }
 
@@ -325,7 +317,7 @@ simd::Path cross_render_path() { return render_path; }
 struct CrossRenderer::RowState {
   int ry;
   float fy;
-  AxisWeights v;
+  AxisWeights<float> v;
 };
 
 CrossRenderer::CrossRenderer(int srcWidth, int srcHeight, int destWidth, float scaleX, float scaleY)
@@ -345,11 +337,11 @@ CrossRenderer::CrossRenderer(int srcWidth, int srcHeight, int destWidth, float s
 }
 
 void CrossRenderer::prepare_columns(int begin) {
-  columns_ = &tables_[tables_.size() == 1 ? 0 : static_cast<size_t>(begin / kColumnChunk)];
+  columns_ = &tables_[tables_.size() == 1 ? 0 : static_cast<size_t>(begin / column_chunk)];
   if (columns_->begin == begin) return;
   ColumnTable& t = *columns_;
   t.begin = begin;
-  t.end = std::min(dest_width_, begin + kColumnChunk);
+  t.end = std::min(dest_width_, begin + column_chunk);
 #if defined(KVRN_SIMD_128)
   fill_columns<Widest>(t, scale_x_, src_width_, horizontal_);
   // Sample positions never go back, so the interior is one run of columns.
@@ -366,7 +358,7 @@ void CrossRenderer::prepare_columns(int begin) {
 }
 
 CrossRenderer::RowState CrossRenderer::row_state(int y) const {
-  const AxisSample s = axis_sample(y, scale_y_, src_height_);
+  const AxisSample<int32_t> s = axis_sample(y, scale_y_, src_height_);
   return {s.index, s.fraction, axis_weights(vertical_, s.fraction)};
 }
 
@@ -381,8 +373,8 @@ void CrossRenderer::draw_span(const SourceRows& source, const RowState& state, P
   r.centre = source.row(state.ry);
   r.up = offset(-1);
   r.down = offset(+1);
-  r.distant = offset(state.v.distant_step);
-  r.near_up = state.v.distant_step < 0;
+  r.distant = offset(2 * state.v.near_side);
+  r.near_up = state.v.near_side < 0;
   r.near = r.near_up ? r.up : r.down;
   r.last_row = state.ry == src_height_ - 1;
   r.v_centre = state.v.centre;
@@ -403,16 +395,16 @@ void CrossRenderer::draw_span(const SourceRows& source, const RowState& state, P
   }
 #else
   for (int x = t.begin; x < t.end; ++x) {
-    const AxisSample s = axis_sample(x, scale_x_, src_width_);
+    const AxisSample<int32_t> s = axis_sample(x, scale_x_, src_width_);
     row[x] = sample_cross_kernel(source, src_width_, src_height_, horizontal_, vertical_, s.index,
-                               s.fraction, state.ry, state.fy);
+                                 s.fraction, state.ry, state.fy);
   }
 #endif
 }
 
 void CrossRenderer::draw_row(const SourceRows& source, int y, PXDATA* row) {
   const RowState state = row_state(y);
-  for (int begin = 0; begin < dest_width_; begin += kColumnChunk) {
+  for (int begin = 0; begin < dest_width_; begin += column_chunk) {
     prepare_columns(begin);
     draw_span(source, state, row);
   }
@@ -420,7 +412,7 @@ void CrossRenderer::draw_row(const SourceRows& source, int y, PXDATA* row) {
 
 void CrossRenderer::draw(const SourceRows& source, int destHeight, PXDATA* dest) {
   // Chunks of columns outside, so that each column's table is made once.
-  for (int begin = 0; begin < dest_width_; begin += kColumnChunk) {
+  for (int begin = 0; begin < dest_width_; begin += column_chunk) {
     prepare_columns(begin);
     for (int y = 0; y < destHeight; ++y) {
       draw_span(source, row_state(y), dest + static_cast<std::ptrdiff_t>(y) * dest_width_);

@@ -12,9 +12,9 @@ namespace kvrn::stretch {
 namespace {
 
 // Reductions by more than this along either axis are blurred first, unless
-// the source is larger than kPreBlurLimit either way.
-constexpr float kPreBlurFactor = 2.001f;
-constexpr int kPreBlurLimit = 3096;
+// the source is larger than pre_blur_limit either way.
+constexpr float pre_blur_factor = 2.001f;
+constexpr int pre_blur_limit = 3096;
 
 // A 32-bit bottom-up copy of a source of another depth, in a memory device
 // context of its own; released when it goes out of scope.
@@ -64,7 +64,7 @@ class TemporaryCopy {
 
 void pre_blur(PXDATA* pixels, int width, int height, float scaleX, float scaleY) {
   const float m = scaleX > scaleY ? scaleX : scaleY;
-  if (m > kPreBlurFactor && width <= kPreBlurLimit && height <= kPreBlurLimit) {
+  if (m > pre_blur_factor && width <= pre_blur_limit && height <= pre_blur_limit) {
     BokashiBitmap(pixels, width, height, 1.0f / (m + 0.05f));
   }
 }

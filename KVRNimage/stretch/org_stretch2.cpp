@@ -16,7 +16,7 @@
 namespace kvrn::stretch {
 namespace {
 
-constexpr int kBandLines = 5;
+constexpr int band_lines = 5;
 
 // Five scan lines of the source in movable global memory: slot i holds scan
 // line centre - 2 + i. After the slots, the same block holds the kernel's
@@ -40,7 +40,7 @@ class RowBand {
   // 214,748,365 or more would otherwise wrap to a small block that the
   // fetches then overrun. A band beyond the address space cannot be had.
   bool allocate() {
-    const uint64_t slot_bytes = static_cast<uint64_t>(width_) * kBandLines * sizeof(PXDATA);
+    const uint64_t slot_bytes = static_cast<uint64_t>(width_) * band_lines * sizeof(PXDATA);
     const uint64_t table_bytes = static_cast<uint64_t>(chunks_) * sizeof(ColumnTable);
     if (slot_bytes > SIZE_MAX || table_bytes > SIZE_MAX - slot_bytes) return false;
     block_ = GlobalAlloc(GHND, static_cast<SIZE_T>(slot_bytes + table_bytes));
@@ -58,7 +58,7 @@ class RowBand {
     dc_ = srcDC;
     bitmap_ = static_cast<HBITMAP>(bitmap);
     centre_ = 2;
-    return GetDIBits(dc_, bitmap_, 0, kBandLines, slots_, &header_, DIB_RGB_COLORS) != 0;
+    return GetDIBits(dc_, bitmap_, 0, band_lines, slots_, &header_, DIB_RGB_COLORS) != 0;
   }
   // Brings scan line ry into slot 2 where the kernel needs it to be there.
   bool move_to(int ry) {
@@ -69,10 +69,10 @@ class RowBand {
     const int n = ry - centre_;
     bool fetched;
     if (n > 4) {
-      fetched = fetch(ry - 2, kBandLines, 0);
+      fetched = fetch(ry - 2, band_lines, 0);
     } else {
-      std::memmove(slot(0), slot(n), static_cast<size_t>(kBandLines - n) * width_ * sizeof(PXDATA));
-      fetched = fetch(centre_ + 3, n, kBandLines - n);
+      std::memmove(slot(0), slot(n), static_cast<size_t>(band_lines - n) * width_ * sizeof(PXDATA));
+      fetched = fetch(centre_ + 3, n, band_lines - n);
     }
     centre_ = ry;
     return fetched;

@@ -5,6 +5,7 @@
 // OrgStretchBlt2 hands them to, beside OpenCV's area average. The groups
 // "narrow-<export>" draw sources 1 x 1, 8 wide and 1 wide into 4096 x 4096,
 // beside the same export from 640 x 480 as their floor.
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,6 +111,21 @@ void register_narrow(const Size& src, const Size& dest, const char* name, Export
       })->Unit(benchmark::kMillisecond);
 }
 
+// The floor of a job: memcpy of its destination's bytes, per destination
+// pixel as the stretches are timed.
+void register_memcpy(const Job& job) {
+  benchmark::RegisterBenchmark(
+      (job.group + "/floor:memcpy/" + job.size()).c_str(), [job](benchmark::State& state) {
+        const std::vector<uint32_t> from(job.dest.pixels(), 1);
+        std::vector<uint32_t> to(job.dest.pixels());
+        for (auto _ : state) {
+          std::memcpy(to.data(), from.data(), to.size() * sizeof(uint32_t));
+          benchmark::ClobberMemory();
+        }
+        per_destination_pixel(state, job);
+      });
+}
+
 // The kernel alone, without pre-blur or surfaces.
 void register_kernel(const Job& job) {
   benchmark::RegisterBenchmark(
@@ -190,6 +206,7 @@ void register_all() {
     const bool reduction = job.dest.width <= job.src.width && job.dest.height <= job.src.height;
     if (reduction) register_halftone(job);
     register_kernel(job);
+    register_memcpy(job);
 #if defined(KVRN_HAVE_OPENCV)
     register_opencv(job, "cubic", cv::INTER_CUBIC);
     register_opencv(job, "area", cv::INTER_AREA);

@@ -72,17 +72,17 @@ TEST(AxisProfile, EnlargingAndReducingAxes) {
 TEST(AxisWeights, WorkedTablesForFactorOneAndAHalfAndForEnlargement) {
   struct Row {
     float factor, f, minus, centre, plus, distant;
-    int distant_step;
+    int near_side;  // the distant tap lies two steps that way
   };
   const Row rows[] = {
-      {1.5f, 0.0f, 0.5f, 0.25f, 0, 0, -2},
-      {1.5f, 0.25f, 0.3125f, 0.2916667f, 0.1041667f, 0.1041667f, -2},
-      {1.5f, 0.5f, 0, 0.3333333f, 0.3333333f, 0, +2},
-      {1.5f, 0.75f, 0.1041667f, 0.2916667f, 0.3125f, 0.1041667f, +2},
-      {0.5f, 0.0f, 0.75f, 0.375f, 0, 0, -2},
-      {0.5f, 0.25f, 0.28125f, 0.5625f, 0, 0, -2},
-      {0.5f, 0.5f, 0, 0.75f, 0, 0, +2},
-      {0.5f, 0.75f, 0, 0.5625f, 0.28125f, 0, +2},
+      {1.5f, 0.0f, 0.5f, 0.25f, 0, 0, -1},
+      {1.5f, 0.25f, 0.3125f, 0.2916667f, 0.1041667f, 0.1041667f, -1},
+      {1.5f, 0.5f, 0, 0.3333333f, 0.3333333f, 0, +1},
+      {1.5f, 0.75f, 0.1041667f, 0.2916667f, 0.3125f, 0.1041667f, +1},
+      {0.5f, 0.0f, 0.75f, 0.375f, 0, 0, -1},
+      {0.5f, 0.25f, 0.28125f, 0.5625f, 0, 0, -1},
+      {0.5f, 0.5f, 0, 0.75f, 0, 0, +1},
+      {0.5f, 0.75f, 0, 0.5625f, 0.28125f, 0, +1},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE("factor " + std::to_string(r.factor) + ", f " + std::to_string(r.f));
@@ -91,7 +91,7 @@ TEST(AxisWeights, WorkedTablesForFactorOneAndAHalfAndForEnlargement) {
     EXPECT_NEAR(w.centre, r.centre, 1e-6);
     EXPECT_NEAR(w.plus, r.plus, 1e-6);
     EXPECT_NEAR(w.distant, r.distant, 1e-6);
-    EXPECT_EQ(w.distant_step, r.distant_step);
+    EXPECT_EQ(w.near_side, r.near_side);
   }
 }
 
@@ -197,7 +197,7 @@ TEST(CrossKernel, FastRendererMatchesTheScalarStatementOnRandomInput) {
 }
 
 TEST(CrossKernel, RowsWiderThanOneChunkOfColumnTables) {
-  const int chunk = kvrn::stretch::kColumnChunk;
+  const int chunk = kvrn::stretch::column_chunk;
   struct Size {
     int sw, sh, dw, dh;
   };
