@@ -122,12 +122,22 @@ struct tagRECT;
  * - The pixel kernels check no pointer, size or stride: the caller keeps
  *   every area it names inside its buffers.
  *
- * Instruction sets in the 32-bit Windows DLL: the MMX variants need MMX (and
- * empty the MMX state on every way out, so the caller's x87 code works after
- * them); the blurs and stretches need SSE2, because their single-precision
- * arithmetic must round the same way on every build; every other export runs
- * on the base instruction set. The library never tests the processor: the
- * caller chooses the variant.
+ * Instruction sets, by architecture; every build gives the same bits:
+ * - 32-bit x86 (the 32-bit Windows DLL): the MMX variants need MMX (and empty
+ *   the MMX state on every way out, so the caller's x87 code works after
+ *   them); the blurs and stretches need SSE2, because their single-precision
+ *   arithmetic must round the same way on every build; every other export
+ *   runs on the base instruction set.
+ * - x86-64 (the 64-bit DLL, the Linux library): every export needs only the
+ *   base instruction set, of which SSE2 is part; the MMX variants compute
+ *   the MMX rule without MMX instructions. The Linux library's x86-64-v3 and
+ *   x86-64-v4 builds (AVX2, AVX-512), which glibc's loader takes only on a
+ *   processor of that level, are the same exports.
+ * - 64-bit ARM (aarch64, the Linux library): every export, the MMX variants
+ *   included, needs only the base instruction set, of which NEON is part.
+ *
+ * The library never tests the processor: the caller chooses the variant, and
+ * on Linux the system's loader the build.
  */
 
 /**
@@ -276,8 +286,8 @@ KVRN_API void KVRN_CALL DrawSemiTrans_subNormal(PXDATA* pixels, int width, int h
  * reserved byte becomes 0.
  *
  * Same area and parameters as DrawSemiTrans_subNormal(); the channels differ
- * from it by −3 to +2 between levels 1 and 99. Needs MMX in the DLL and
- * empties the MMX state on every way out, the empty area included. Cost:
+ * from it by −3 to +2 between levels 1 and 99. Needs MMX in the 32-bit DLL
+ * and empties the MMX state on every way out, the empty area included. Cost:
  * proportional to `width` × `height`, one pixel per step.
  *
  * \param pixels Row 0, column 0 of the buffer; rewritten in place.
@@ -336,8 +346,8 @@ KVRN_API void KVRN_CALL DrawSemiTransMJump_subNormal(PXDATA* pixels, PXDATA* mas
  * every blended pixel's reserved byte becomes 0.
  *
  * Pixels left untouched (unmarked, `fillUnmarked` 0) keep all four bytes.
- * Needs MMX in the DLL and empties the MMX state on every way out. Cost:
- * proportional to `width` × `height`.
+ * Needs MMX in the 32-bit DLL and empties the MMX state on every way out.
+ * Cost: proportional to `width` × `height`.
  *
  * \param pixels Row 0, column 0 of the buffer; rewritten in place.
  * \param mask Row 0, column 0 of the mask buffer; read only.
@@ -403,8 +413,8 @@ KVRN_API void KVRN_CALL FeedInNormal(PXDATA* dest, PXDATA* src, int count, int l
  * byte 3 = 0.
  *
  * `src` is only read; `dest` equal to `src` gives FeedOutMMX(). Needs MMX in
- * the DLL and empties the MMX state on every way out. Cost: proportional to
- * `count`.
+ * the 32-bit DLL and empties the MMX state on every way out. Cost:
+ * proportional to `count`.
  *
  * \param dest The run written, `count` pixels.
  * \param src The run read, `count` pixels.
@@ -434,8 +444,8 @@ KVRN_API void KVRN_CALL FeedOutNormal(PXDATA* pixels, int count, int level, unsi
  * \brief Each of `count` pixels becomes its MMX blend with `color`, in place;
  * byte 3 becomes 0.
  *
- * Needs MMX in the DLL and empties the MMX state on every way out. Cost:
- * proportional to `count`.
+ * Needs MMX in the 32-bit DLL and empties the MMX state on every way out.
+ * Cost: proportional to `count`.
  *
  * \param pixels The run, rewritten in place.
  * \param count Pixels in the run. 0 or less: nothing is written.
@@ -473,7 +483,7 @@ KVRN_API void KVRN_CALL FeedOutMMX(PXDATA* pixels, int count, int level, unsigne
  * byte 3 of every pixel is kept. Memory: one zero-filled block of movable
  * global memory of `width` × 8 bytes (two rows), released before return; if
  * it cannot be had or locked the call returns at once with the buffer
- * untouched. Needs SSE2 in the DLL. Cost: one pass, proportional to
+ * untouched. Needs SSE2 in the 32-bit DLL. Cost: one pass, proportional to
  * `width` × `height`, two multiplications and one division per channel.
  * OrgStretchBlt() calls it before strong reductions.
  *
@@ -506,7 +516,7 @@ KVRN_API void KVRN_CALL BokashiBitmap(PXDATA* pixels, int width, int height, flo
  * line i is blurred after line i + 2 is fetched, so a fetch that fails while
  * line i is next leaves lines 0 to i − 1 blurred and the rest unchanged, and
  * a write-back that fails for line i ends the call with lines i and up
- * unchanged. Needs SSE2 in the DLL. Cost: proportional to `width` ×
+ * unchanged. Needs SSE2 in the 32-bit DLL. Cost: proportional to `width` ×
  * `height`, plus one fetch and one write-back per line.
  *
  * \param dc A device context with a bitmap selected into it; that bitmap is
@@ -570,10 +580,10 @@ KVRN_API void KVRN_CALL BokashiBitmap2(HDC dc, int width, int height, float self
  * the copy is left as it is. Then every destination pixel of rows 0 to `destHeight` − 1, columns 0
  * to `destWidth` − 1, is written.
  *
- * Needs SSE2 in the DLL. Cost: proportional to `destWidth` × `destHeight`
- * (twelve taps a pixel), plus one pass over the source for the pre-blur and,
- * for a source drawn through the copy, one copy of it; no platform call per
- * pixel.
+ * Needs SSE2 in the 32-bit DLL. Cost: proportional to `destWidth` ×
+ * `destHeight` (twelve taps a pixel), plus one pass over the source for the
+ * pre-blur and, for a source drawn through the copy, one copy of it; no
+ * platform call per pixel.
  *
  * \param destDC Device context whose selected bitmap is the destination
  *        section.
@@ -611,7 +621,7 @@ KVRN_API int KVRN_CALL OrgStretchBlt(HDC destDC, int destWidth, int destHeight, 
  * line 0 is its bottom line. On a bottom-up source the pixels equal
  * OrgStretchBlt()'s whenever that one does not pre-blur.
  *
- * Needs SSE2 in the DLL. Cost: the platform's halftone stretch for
+ * Needs SSE2 in the 32-bit DLL. Cost: the platform's halftone stretch for
  * reductions; otherwise proportional to `destWidth` × `destHeight`, plus one
  * fetch of each source line as the band moves (a jump of more than four lines
  * refetches the band).
