@@ -57,6 +57,7 @@ PXDATA sample_cross_kernel(const SourceRows& source, int srcWidth, int srcHeight
   const PXDATA left = at(c.left, ry);
   const int lower_right = lower_right_column(ry == srcHeight - 1, c.left, c.right_corners);
   const PXDATA taps[12] = {
+      // The row's taps, the column's, then the corners.
       left,
       centre,
       at(c.right, ry),

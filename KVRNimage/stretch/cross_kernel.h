@@ -132,20 +132,25 @@ AxisWeights<F> axis_weights(const AxisProfile& p, F f) {
           distant, L::choose(lower, L::splat32(-1), L::splat32(+1))};
 }
 
-// The columns of a pixel's taps at the picture's left and right edges, from
-// its centre column. The straight neighbours are clamped. The corners follow
-// their own rules: the left-hand ones take the left neighbour's column (the
-// centre's, in the first column) and there the centre row; the right-hand
-// ones fall back to the left neighbour in the last column, so take its
-// column and there the centre row; and the lower right one falls back to the
-// left neighbour on the last row too (lower_right_column).
+// The columns of a pixel's taps, from its centre column, as the picture's
+// left and right edges change them. The straight neighbours are clamped. The
+// left-hand corners take the left neighbour's column; in the first column,
+// where that is the centre's, their row is the centre row too, so they are
+// the centre. The right-hand corners take the next column, but in the last
+// column the left neighbour's and the centre row: they are the left
+// neighbour. The lower right one is the left neighbour on the last row as
+// well (lower_right_column). Elsewhere a corner's row is the one above or
+// below, clamped, so that on row 0 the upper left corner is the left
+// neighbour and the upper right one the right neighbour.
 template <class I>
 struct TapColumns {
   I left;
   I right;
-  I right_corners;                 // the right-hand corners' column
-  typename LanesOf<I>::Mask first;   // the first column: the left corners' row is the centre row
-  typename LanesOf<I>::Mask last;    // the last column: the right corners' row is the centre row
+  I right_corners;  // the right-hand corners' column
+  // The first and the last column, where the left-hand and the right-hand
+  // corners take the centre row.
+  typename LanesOf<I>::Mask first;
+  typename LanesOf<I>::Mask last;
 };
 
 template <class I>
