@@ -73,7 +73,13 @@ struct AxisProfile {
   float c;  // spread: 0 on an axis that is not reduced
 };
 
-// Factor s = source size / destination size; above 1 means reduction.
+// An axis's scale factor s: the source size over the destination size, each
+// converted to single precision; above 1 means reduction.
+inline float scale_factor(int source_size, int dest_size) {
+  return static_cast<float>(source_size) / static_cast<float>(dest_size);
+}
+
+// The profile of an axis with factor s.
 AxisProfile make_axis_profile(float s);
 
 // The source pixel under destination pixel `index` along one axis, and the

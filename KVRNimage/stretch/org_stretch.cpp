@@ -80,8 +80,8 @@ int OrgStretchBlt(HDC destDC, int destWidth, int destHeight, HDC srcDC, int srcW
     return 1;
   }
   if (srcWidth < 1 || srcHeight < 1) return 0;
-  const float scaleX = static_cast<float>(srcWidth) / static_cast<float>(destWidth);
-  const float scaleY = static_cast<float>(srcHeight) / static_cast<float>(destHeight);
+  const float scaleX = scale_factor(srcWidth, destWidth);
+  const float scaleY = scale_factor(srcHeight, destHeight);
 
   const SelectedBitmaps bitmaps = select_bitmaps(srcDC, destDC);
   if (!bitmaps.source.described || !bitmaps.dest.described) return 0;

@@ -124,8 +124,8 @@ int OrgStretchBlt2(HDC destDC, int destWidth, int destHeight, HDC srcDC, int src
 
   RowBand band(srcWidth, srcHeight, destWidth);
   if (!band.allocate()) return 0;
-  const float scaleX = static_cast<float>(srcWidth) / static_cast<float>(destWidth);
-  const float scaleY = static_cast<float>(srcHeight) / static_cast<float>(destHeight);
+  const float scaleX = scale_factor(srcWidth, destWidth);
+  const float scaleY = scale_factor(srcHeight, destHeight);
   const SelectedBitmaps bitmaps = select_bitmaps(srcDC, destDC);
   if (!bitmaps.source.described || !holds_32bit_pixels(bitmaps.dest, destWidth, destHeight)) {
     return 0;
