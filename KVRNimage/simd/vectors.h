@@ -507,6 +507,13 @@ V lane_numbers() {
   for (size_t k = 0; k < lanes<V>; ++k) numbers[k] = static_cast<uint32_t>(k);
   return load<V>(numbers);
 }
+// 1 << k in each 32-bit lane k.
+template <class V>
+V lane_powers() {
+  alignas(sizeof(V)) uint32_t powers[lanes<V>];
+  for (size_t k = 0; k < lanes<V>; ++k) powers[k] = uint32_t{1} << k;
+  return load<V>(powers);
+}
 
 // ---- Gathers -------------------------------------------------------------------
 
@@ -607,6 +614,11 @@ template <class V>
 unsigned lane_bits(Marks<V> m) {
   return m.bits;
 }
+// The marks whose lane k is set by bit k.
+template <class V>
+Marks<V> marks_of_bits(unsigned bits) {
+  return {static_cast<__mmask16>(bits)};
+}
 template <class V>
 Marks<V> both(Marks<V> a, Marks<V> b) {
   return {static_cast<__mmask16>(a.bits & b.bits)};
@@ -649,12 +661,21 @@ unsigned lane_bits(Marks<V> m) {
   return movemask32(m.lanes);
 }
 template <class V>
+Marks<V> marks_of_bits(unsigned bits) {
+  const V powers = lane_powers<V>();
+  return {cmpeq32(and_(splat32<V>(bits), powers), powers)};
+}
+template <class V>
 Marks<V> both(Marks<V> a, Marks<V> b) {
   return {and_(a.lanes, b.lanes)};
 }
 template <class V>
 Marks<V> test32(V a, V bits) {
+#if defined(__ARM_NEON)
+  return {vtstq_u32(a, bits)};
+#else
   return {xor_(cmpeq32(and_(a, bits), zero<V>()), splat32<V>(0xFFFFFFFFu))};
+#endif
 }
 template <class V>
 V select(Marks<V> m, V a, V b) {
@@ -688,16 +709,20 @@ V load(const void* p, Marks<V> m) {
   for (unsigned k = 0; k < 4; ++k) loaded[k] = *((bits >> k) & 1u ? words + k : &nothing);
   return load<V>(loaded);
 }
-// Each lane's word is taken out of the vector on its own, so that the four
-// stores need not wait for one another.
+// Writes the lanes of v whose bit is set in `bits`; each lane's word is
+// taken out of the vector on its own, so that the four stores need not wait
+// for one another.
 template <class V>
-void store(void* p, V v, Marks<V> m) {
+void store_marked(void* p, V v, unsigned bits) {
   static_assert(sizeof(V) == 16, "only the 128-bit vectors lack masked stores");
-  const unsigned bits = lane_bits(m);
   const uint32_t lane_words[4] = {word<0>(v), word<1>(v), word<2>(v), word<3>(v)};
   uint32_t discard;
   auto* words = static_cast<uint32_t*>(p);
   for (unsigned k = 0; k < 4; ++k) *((bits >> k) & 1u ? words + k : &discard) = lane_words[k];
+}
+template <class V>
+void store(void* p, V v, Marks<V> m) {
+  store_marked(p, v, lane_bits(m));
 }
 #endif
 
@@ -707,10 +732,33 @@ template <class V>
 bool none(Marks<V> m) {
   return lane_bits(m) == 0;
 }
+
+// The lanes of two vectors of words whose value has a bit of `bits` set, as
+// the bits of both: bit k for lane k of first, bit lanes<V> + k for lane k of
+// second. SSE2 alone packs the two vectors' tested words with signed
+// saturation, which keeps a word zero exactly when it was, into eight bytes
+// and one compare.
+template <class V>
+uint64_t marked_lanes(V first, V second, V bits) {
+#if defined(__SSE2__) && !defined(KVRN_SIMD_256)
+  const __m128i words = _mm_packs_epi32(and_(first, bits), and_(second, bits));
+  const __m128i bytes = _mm_packs_epi16(words, words);
+  return ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()))) & 0xFFu;
+#else
+  return lane_bits(test32(first, bits)) | uint64_t{lane_bits(test32(second, bits))} << lanes<V>;
+#endif
+}
 template <class V>
 Marks<V> both(Marks<V> a, All) {
   return a;
 }
+#if defined(KVRN_SIMD_256)
+// Writes the lanes of v whose bit is set in `bits`.
+template <class V>
+void store_marked(void* p, V v, unsigned bits) {
+  store(p, v, marks_of_bits<V>(bits));
+}
+#endif
 
 // Whole vectors and plain loads and stores for steps over every lane.
 template <class V>
@@ -785,44 +833,50 @@ size_t each_aligned_vector(const void* anchor, size_t count, Step&& step) {
 // pixels alone: a pixel is marked when its mask word has a bit of
 // `mark_bits` (a splat), and blend(i, lanes) gives the blended pixels of the
 // vector at word i, loaded through `lanes` (marks, or all). Only the marked
-// pixels of row are written. Returns the words covered, as each_vector does.
+// pixels of row are written, with no branch per pixel. Returns the words
+// covered, as each_vector does.
 //
-// Two vectors per turn are decided together: marked throughout, two whole
-// stores; no mark at all, skipped; otherwise each through its marks, with no
-// branch per pixel. Marks that change every pixel or two then almost never
-// leave the last way (one turn in 128 at half marked, with four lanes), and
-// turns inside longer runs of marked or unmarked pixels take the first two.
-// Where loads through marks are lane by lane, a vector's blend reads every
-// lane instead, and only its store goes through the marks.
+// With masked loads and stores, each vector goes through its marks, and one
+// without a mark is skipped. Without them (128 bits, SSE2 or NEON), a store
+// through marks is four stores of single words, so two vectors per turn are
+// decided together: marked throughout, two whole stores; no mark at all,
+// skipped; otherwise each blended whole and stored through its marks. Marks
+// that change every pixel or two then almost never leave the last way (one
+// turn in 128 at half marked), and turns inside longer runs of marked or
+// unmarked pixels take the first two. Each way is the faster one where it is
+// taken: the pairs with AVX2 take half as long again on a random mask, the
+// single vectors at 128 bits a tenth longer on 16-pixel squares.
 template <class V, class Blend>
 size_t each_marked_vector(void* row, const void* mask, V mark_bits, size_t count, Blend&& blend) {
-  constexpr size_t n = lanes<V>;
   auto* row_words = static_cast<uint32_t*>(row);
   const auto* mask_words = static_cast<const uint32_t*>(mask);
-  const auto marks_at = [&](size_t i, auto lanes) {
-    return both(test32(load<V>(mask_words + i, lanes), mark_bits), lanes);
-  };
-  const auto blend_marked = [&](size_t i, Marks<V> marks) {
-    if constexpr (has_masked_memory<V>) store(row_words + i, blend(i, marks), marks);
-    else store(row_words + i, blend(i, all), marks);
-  };
-  constexpr uint64_t every_lane_of_two = (uint64_t{1} << 2 * n) - 1;
-  size_t i = 0;
-  for (; i + 2 * n <= count; i += 2 * n) {
-    const Marks<V> first = marks_at(i, all), second = marks_at(i + n, all);
-    const uint64_t bits = lane_bits(first) | uint64_t{lane_bits(second)} << n;
-    if (bits == every_lane_of_two) {
-      store(row_words + i, blend(i, all));
-      store(row_words + i + n, blend(i + n, all));
-    } else if (bits != 0) {
-      blend_marked(i, first);
-      blend_marked(i + n, second);
-    }
+  if constexpr (has_masked_memory<V>) {
+    return each_vector<V>(count, [&](size_t i, auto lanes) {
+      const Marks<V> marks = both(test32(load<V>(mask_words + i, lanes), mark_bits), lanes);
+      if (!none(marks)) store(row_words + i, blend(i, marks), marks);
+    });
+  } else {
+    constexpr size_t n = lanes<V>;
+    constexpr uint64_t every_lane_of_two = (uint64_t{1} << 2 * n) - 1;
+    const auto turn = [&](size_t i, V first, V second) {
+      const uint64_t bits = marked_lanes(first, second, mark_bits);
+      if (bits == every_lane_of_two) {
+        store(row_words + i, blend(i, all));
+        store(row_words + i + n, blend(i + n, all));
+      } else if (bits != 0) {
+        store_marked(row_words + i, blend(i, all), static_cast<unsigned>(bits) & ((1u << n) - 1));
+        store_marked(row_words + i + n, blend(i + n, all), static_cast<unsigned>(bits >> n));
+      }
+    };
+    size_t i = 0;
+    for (; i + 2 * n <= count; i += 2 * n)
+      turn(i, load<V>(mask_words + i), load<V>(mask_words + i + n));
+    if (i + n > count) return i;
+    // A last single vector, as the first of a turn whose second has no mark.
+    const uint64_t bits = marked_lanes(load<V>(mask_words + i), zero<V>(), mark_bits);
+    if (bits != 0) store_marked(row_words + i, blend(i, all), static_cast<unsigned>(bits));
+    return i + n;
   }
-  return i + each_vector<V>(count - i, [&](size_t j, auto lanes) {
-           const Marks<V> marks = marks_at(i + j, lanes);
-           if (!none(marks)) blend_marked(i + j, marks);
-         });
 }
 
 // Lets `vectors`, a generic lambda taking (first word, word count) and

@@ -405,6 +405,16 @@ TEST(Vectors, SelectionsMarkTheLanesWithABitSet) {
         << "none";
     EXPECT_EQ(marked<V>(both(marks, all)), expected) << "both, all";
     EXPECT_EQ(bytes_of(select(marks, vector_of<V>(a), vector_of<V>(b))), selected) << "select";
+    // Both vectors' marks at once, for the mark bits above and for any word.
+    for (const uint32_t mark_bits : {0x00FF0000u, draw.word()}) {
+      uint64_t pair = 0;
+      for (size_t i = 0; i < N / 4; ++i) {
+        pair |= uint64_t{(a.template get<uint32_t>(i) & mark_bits) != 0} << i;
+        pair |= uint64_t{(b.template get<uint32_t>(i) & mark_bits) != 0} << (N / 4 + i);
+      }
+      EXPECT_EQ(marked_lanes(vector_of<V>(a), vector_of<V>(b), splat32<V>(mark_bits)), pair)
+          << "marked_lanes of " << std::hex << mark_bits;
+    }
   });
 }
 
@@ -449,6 +459,16 @@ TEST(Vectors, PartialStoresWriteOnlyTheirLanes) {
       EXPECT_EQ(pixels[i].value, lanes_marked[i] ? value.template get<uint32_t>(i)
                                                  : before[i].value)
           << "masked store, lane " << i;
+    }
+    // The same marks from their bits, and a store through the bits.
+    const unsigned bits = lane_bits(marks);
+    EXPECT_EQ(marked<V>(marks_of_bits<V>(bits)), lanes_marked) << "marks_of_bits";
+    pixels = before;
+    store_marked(pixels.data(), vector_of<V>(value), bits);
+    for (size_t i = 0; i < n; ++i) {
+      EXPECT_EQ(pixels[i].value, lanes_marked[i] ? value.template get<uint32_t>(i)
+                                                 : before[i].value)
+          << "store_marked, lane " << i;
     }
   });
 }
