@@ -276,9 +276,7 @@ void draw_columns(const ColumnTable& t, const RowTaps& r, int src_width, PXDATA*
 template <class V>
 void fill_columns(ColumnTable& t, float scale, int src_width, const AxisProfile& p) {
   constexpr int n = static_cast<int>(lanes<V>);
-  int32_t lane_numbers[lanes<V>];
-  for (int k = 0; k < n; ++k) lane_numbers[k] = k;
-  const V lane = load<V>(lane_numbers);
+  const V lane = lane_numbers<V>();
   const V last_x = splat32<V>(static_cast<uint32_t>(t.end - 1));
   const V width = splat32<V>(static_cast<uint32_t>(src_width));
   // Every entry a group from any column of the chunk reads: through n - 1
