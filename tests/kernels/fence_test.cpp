@@ -203,14 +203,15 @@ TEST_P(Fenced, AreasAgainstTheFenceReadNothingBeyond) {
 // (past the page's end) or before them (ahead of its start), for every short
 // width and split, so that the marked run ends at every offset up to 40
 // pixels (or 167) before the page boundary, and the unmarked run starts at
-// every offset after it. Only the SSE2 rows of x86-64 builds (the baseline,
-// the 64-bit DLL) read them and discard what they read, having no masked
-// loads: for them the fence may be read, and faults on a write. The areas
-// test above checks that even they read nothing outside the area.
+// every offset after it. Only the 128-bit rows without masked loads, SSE2
+// (the x86-64 baseline, the 64-bit DLL) and NEON, read them and discard what
+// they read: for them the fence may be read, and faults on a write. The
+// areas test above checks that even they read nothing outside the area.
 TEST_P(Fenced, UnmarkedPixelsInTheFenceAreNotTouched) {
   const Variant& v = GetParam();
   const simd::Path path = v.mmx ? kernels::mmx_rows_path() : kernels::plain_rows_path();
-  FencedPage pixels(path == simd::Path::sse2 ? Access::read : Access::none);
+  const bool reads_unmarked = path == simd::Path::sse2 || path == simd::Path::neon;
+  FencedPage pixels(reads_unmarked ? Access::read : Access::none);
   ASSERT_TRUE(pixels.ready());
   // Short rows, and rows long enough for the plain rule's tables.
   std::vector<int> widths;
