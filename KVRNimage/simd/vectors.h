@@ -739,13 +739,13 @@ bool none(Marks<V> m) {
 // saturation, which keeps a word zero exactly when it was, into eight bytes
 // and one compare.
 template <class V>
-uint64_t marked_lanes(V first, V second, V bits) {
+unsigned marked_lanes(V first, V second, V bits) {
 #if defined(__SSE2__) && !defined(KVRN_SIMD_256)
   const __m128i words = _mm_packs_epi32(and_(first, bits), and_(second, bits));
   const __m128i bytes = _mm_packs_epi16(words, words);
   return ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()))) & 0xFFu;
 #else
-  return lane_bits(test32(first, bits)) | uint64_t{lane_bits(test32(second, bits))} << lanes<V>;
+  return lane_bits(test32(first, bits)) | lane_bits(test32(second, bits)) << lanes<V>;
 #endif
 }
 template <class V>
@@ -857,24 +857,24 @@ size_t each_marked_vector(void* row, const void* mask, V mark_bits, size_t count
     });
   } else {
     constexpr size_t n = lanes<V>;
-    constexpr uint64_t every_lane_of_two = (uint64_t{1} << 2 * n) - 1;
-    const auto turn = [&](size_t i, V first, V second) {
-      const uint64_t bits = marked_lanes(first, second, mark_bits);
-      if (bits == every_lane_of_two) {
+    constexpr unsigned one_vector = (1u << n) - 1, two_vectors = (1u << 2 * n) - 1;
+    size_t i = 0;
+    for (; i + 2 * n <= count; i += 2 * n) {
+      const unsigned bits =
+          marked_lanes(load<V>(mask_words + i), load<V>(mask_words + i + n), mark_bits);
+      if (bits == two_vectors) {
         store(row_words + i, blend(i, all));
         store(row_words + i + n, blend(i + n, all));
       } else if (bits != 0) {
-        store_marked(row_words + i, blend(i, all), static_cast<unsigned>(bits) & ((1u << n) - 1));
-        store_marked(row_words + i + n, blend(i + n, all), static_cast<unsigned>(bits >> n));
+        store_marked(row_words + i, blend(i, all), bits & one_vector);
+        store_marked(row_words + i + n, blend(i + n, all), bits >> n);
       }
-    };
-    size_t i = 0;
-    for (; i + 2 * n <= count; i += 2 * n)
-      turn(i, load<V>(mask_words + i), load<V>(mask_words + i + n));
+    }
     if (i + n > count) return i;
     // A last single vector, as the first of a turn whose second has no mark.
-    const uint64_t bits = marked_lanes(load<V>(mask_words + i), zero<V>(), mark_bits);
-    if (bits != 0) store_marked(row_words + i, blend(i, all), static_cast<unsigned>(bits));
+    const unsigned bits = marked_lanes(load<V>(mask_words + i), zero<V>(), mark_bits);
+    if (bits == one_vector) store(row_words + i, blend(i, all));
+    else if (bits != 0) store_marked(row_words + i, blend(i, all), bits);
     return i + n;
   }
 }
