@@ -10,9 +10,10 @@
 // include is compiled once in each, and the linker keeps one of the copies,
 // perhaps one compiled for a newer processor than the code that calls it.
 // So a header that code of more than one instruction set includes (the
-// kernels' headers, path.h) puts its inline code in an inline namespace of
-// this name: the sources name it as before, but each instruction set's copy
-// has a name of its own (as Highway's HWY_NAMESPACE and Skia's SK_OPTS_NS do):
+// kernels' headers, path.h), and the vector vocabulary (vectors.h, tuning.h),
+// put their inline code in an inline namespace of this name: the sources
+// name it as before, but each instruction set's copy has a name of its own
+// (as Highway's HWY_NAMESPACE and Skia's SK_OPTS_NS do):
 //
 //   namespace kvrn::kernels::inline KVRN_TARGET_NS {
 //   ...

@@ -6,11 +6,13 @@
 
 #include <cstddef>
 
-namespace kvrn::simd {
+#include "KVRNimage/simd/target_namespace.h"
+
+namespace kvrn::simd::inline KVRN_TARGET_NS {
 
 // Runs of at least this many pixels take the AVX-512 walk whose whole vectors
 // start on a 64-byte boundary (each_aligned_vector in vectors.h); shorter ones
 // and the narrower builds walk from their first pixel.
 inline constexpr size_t aligned_walk_pixels = 1024;
 
-}  // namespace kvrn::simd
+}  // namespace kvrn::simd::KVRN_TARGET_NS

@@ -63,7 +63,7 @@
 #define KVRN_SIMD_512 1
 #endif
 
-namespace kvrn::simd {
+namespace kvrn::simd::inline KVRN_TARGET_NS {
 
 // The 128-bit integer and float vectors of the build's instruction set.
 #if defined(__SSE2__)
@@ -897,4 +897,4 @@ size_t widest_first(size_t count, Vectors&& vectors) {
 #endif
 }
 
-}  // namespace kvrn::simd
+}  // namespace kvrn::simd::KVRN_TARGET_NS
