@@ -12,9 +12,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KVRN_AARCH64_BUILD_DIR:-$root/build-aarch64}
 # The benchmarks too: each program runs once, briefly, under the emulator
 # (CTest's label benchmark-smoke; timing there means nothing).
-benchmarks=ON
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DKVRN_BUILD_BENCHMARKS="$benchmarks" "$@" >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DKVRN_BUILD_BENCHMARKS=ON "$@" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 # A test program that hangs fails after 5 minutes.
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 300
